@@ -7,7 +7,8 @@ Bitboard king_attacks[64];
 Bitboard pawn_attacks[2][64];
 
 // Masks, multipliers and shifts come from tools/find_magics.cpp (a1, d4, a8 and b8 are fixed).
-// a8 and b8 take one rook index bit fewer than their masks have squares.
+// The a8 and b8 rook multipliers fold occupancies with equal attacks, one index bit fewer than
+// their masks; no such multiplier turned up for c8 or h8, which keep the full index.
 
 const Bitboard rook_mask[64] = {
     0x000101010101017EULL, 0x000202020202027CULL, 0x000404040404047AULL, 0x0008080808080876ULL,
