@@ -137,9 +137,12 @@ Move MoveQueue::next_move(int* see_out) {
         return NO_MOVE;
 
     int chosen = index;
+    int best = moves[index].score;
     for (int i = index + 1; i < count; ++i)
-        if (moves[i].score > moves[chosen].score)
+        if (moves[i].score > best) {
+            best = moves[i].score;
             chosen = i;
+        }
 
     const QueuedMove picked = moves[chosen];
     moves[chosen] = moves[index];

@@ -24,7 +24,8 @@ struct TranspositionEntry {
 };
 static_assert(sizeof(TranspositionEntry) == 16, "a cluster must stay one cache line");
 
-struct alignas(64) TranspositionCluster {
+// Placed on 64-byte boundaries by tt_resize (no alignas: 32-bit Windows cannot keep it on the stack).
+struct TranspositionCluster {
     TranspositionEntry entries[4];
 };
 static_assert(sizeof(TranspositionCluster) == 64, "a cluster must stay one cache line");
