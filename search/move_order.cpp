@@ -88,6 +88,8 @@ MoveQueue::MoveQueue(Position* pos_, int depth_, SearchPly* search_ply_, NodeTyp
     }
     count = static_cast<int>(end - buffer);
 
+    // Entries from count on are never read, so they are left unwritten.
+
     for (int i = 0; i < count; ++i) {
         QueuedMove& q = moves[i];
         q.move = buffer[i];

@@ -17,8 +17,20 @@ namespace {
 
 constexpr uint32_t MB = 1u << 20;
 
+// Hands the table back at the size a fresh process gives it, for the tests that follow.
+class RestoresTable : public ::testing::Test {
+protected:
+    void TearDown() override {
+        tt_resize(uint64_t{1} << 25);
+        tt_clear();
+    }
+};
+
+class TranspositionSizing : public RestoresTable {};
+class TranspositionTableUse : public RestoresTable {};
+
 // Every key of these tests lands in cluster 0 of a one-cluster table.
-class OneClusterTable : public ::testing::Test {
+class OneClusterTable : public RestoresTable {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tt_resize(64));
@@ -42,7 +54,7 @@ TEST(TranspositionLayout, EntryAndClusterSizes) {
     EXPECT_EQ(sizeof(TranspositionCluster), 64u);
 }
 
-TEST(TranspositionSizing, ClusterCounts) {
+TEST_F(TranspositionSizing, ClusterCounts) {
     // Past 32 bits of clusters, or past what this platform can address, the largest table it can hold.
     const uint32_t largest = sizeof(void*) >= 8 ? uint32_t{1} << 31 : uint32_t{1} << 24;
     struct Case {
@@ -69,7 +81,7 @@ TEST(TranspositionSizing, ClusterCounts) {
         EXPECT_EQ(tt_cluster_count(c.bytes), c.clusters) << c.bytes;
 }
 
-TEST(TranspositionSizing, ResizeAlignsZeroesAndResetsGeneration) {
+TEST_F(TranspositionSizing, ResizeAlignsZeroesAndResetsGeneration) {
     ASSERT_TRUE(tt_resize(uint64_t{1} << 25));
     TranspositionTable& tt = transposition_table;
     EXPECT_EQ(tt.cluster_total, 1u << 19);
@@ -250,7 +262,7 @@ TEST_F(OneClusterTable, GenerationWrapsAndOldGenerationZeroCountsAsCurrent) {
     EXPECT_EQ(tt_probe(key_of(0x600, 0x400)), &entries()[1]);
 }
 
-TEST(TranspositionTableUse, KeysMapToClusterByTheirLowBits) {
+TEST_F(TranspositionTableUse, KeysMapToClusterByTheirLowBits) {
     ASSERT_TRUE(tt_resize(4 * 64));
     tt_clear();
     const uint64_t key = key_of(0x77, 0x00000006);  // low bits 0b110: cluster 2
@@ -259,7 +271,7 @@ TEST(TranspositionTableUse, KeysMapToClusterByTheirLowBits) {
     EXPECT_EQ(tt_cluster(key), &transposition_table.clusters[2]);
 }
 
-TEST(TranspositionTableUse, ClearEmptiesEveryClusterAndKeepsTheSize) {
+TEST_F(TranspositionTableUse, ClearEmptiesEveryClusterAndKeepsTheSize) {
     ASSERT_TRUE(tt_resize(uint64_t{MB}));
     for (uint64_t i = 1; i <= 1000; ++i)
         tt_store(i * 0x9e3779b97f4a7c15ULL, SCORE_EXACT, 4, 1, 1, 0x0004);
