@@ -56,7 +56,17 @@ inline constexpr int rank_of(Square s) { return s >> 3; }
 inline constexpr int file_of(Square s) { return s & 7; }
 
 inline int lowest_square(Bitboard b) { return __builtin_ctzll(b); }
-inline int popcount(Bitboard b) { return __builtin_popcountll(b); }
+inline int popcount(Bitboard b) {
+#if defined(__POPCNT__)
+    return __builtin_popcountll(b);
+#else
+    // Without the instruction the builtin is a library call; this inline form is faster.
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 inline bool more_than_one(Bitboard b) { return (b & (b - 1)) != 0; }
 
 // Takes the lowest set square out of the set and returns it.
