@@ -42,6 +42,14 @@ inline void set_eval_side(EvalContext& ctx, Side us) {
     ctx.their_pawns = pos.type_squares[PAWN] & pos.side_squares[us ^ 1];
 }
 
+// Inlines every call inside a function on compilers that can: the terms stay separate functions
+// for their tests while evaluate runs them as one body.
+#if defined(__GNUC__)
+#define EVAL_FLATTEN __attribute__((flatten))
+#else
+#define EVAL_FLATTEN
+#endif
+
 // Index 6 of an attack row: the squares attacked by all of a side's pieces.
 constexpr int ALL_ATTACKS = 6;
 

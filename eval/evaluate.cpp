@@ -154,7 +154,7 @@ int game_phase(const PlyState& st) {
     return ((st.piece_material[WHITE] + st.piece_material[BLACK]) * PHASE_FULL) / PHASE_TOTAL_MATERIAL;
 }
 
-int evaluate(Position* pos) {
+EVAL_FLATTEN int evaluate(Position* pos) {
     const PlyState& st = *pos->state;
     const uint64_t signature = st.material_signature;
     if (signature == KING_PAWN_KING_BLACK || signature == KING_PAWN_KING_WHITE) {

@@ -218,7 +218,7 @@ void add_hanging_pieces(EvalContext& ctx) {
     }
 }
 
-void add_piece_terms(EvalContext& ctx) {
+EVAL_FLATTEN void add_piece_terms(EvalContext& ctx) {
     add_material_and_squares(ctx);
     add_bishop_pair(ctx);
     add_knight_mobility(ctx);
