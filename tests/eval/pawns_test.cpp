@@ -113,4 +113,52 @@ TEST(PawnStructureCache, HitGivesWhatRecomputationGives) {
               fresh.score[WHITE].endgame - fresh.score[BLACK].endgame);
 }
 
+struct FileCase {
+    const char* fen;
+    int opening;
+};
+
+// White king a1 without pawns of its own: shelter 55 + 27, storm 10 on file b, and on file a
+// the storm penalty of a black pawn by its rank seen from white.
+const FileCase storm_cases[] = {
+    {"7k/8/8/8/8/8/p7/K7 w - -", -92},   // relative rank 1: 0
+    {"7k/8/8/8/8/p7/8/K7 w - -", -132},  // 2: 40
+    {"7k/8/8/8/p7/8/8/K7 w - -", -112},  // 3: 20
+    {"7k/8/8/p7/8/8/8/K7 w - -", -102},  // 4: 10
+    {"7k/8/p7/8/8/8/8/K7 w - -", -92},   // 5: 0
+    {"7k/p7/8/8/8/8/8/K7 w - -", -92},   // 6: 0
+};
+
+// A white a-pawn blocked by a black pawn right in front: the shelter penalty by the pawn's rank,
+// the black pawn's storm penalty halved, 27 + 10 for file b, and 10 / 20 for the closed isolated pawn.
+const FileCase shelter_cases[] = {
+    {"7k/8/8/8/8/p7/P7/K7 w - -", -67},   // shelter 0, storm 40 / 2
+    {"7k/8/8/8/p7/P7/8/K7 w - -", -72},   // 15, 20 / 2
+    {"7k/8/8/p7/P7/8/8/K7 w - -", -92},   // 40, 10 / 2
+    {"7k/8/p7/P7/8/8/8/K7 w - -", -97},   // 50, 0
+    {"7k/p7/P7/8/8/8/8/K7 w - -", -102},  // 55, 0
+};
+
+class StormPenalty : public ::testing::TestWithParam<FileCase> {};
+class ShelterPenalty : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(StormPenalty, ByRank) {
+    auto pos = position_from(GetParam().fen);
+    EvalContext ctx = context_for(*pos, WHITE);
+    EXPECT_EQ(ctx.evaluate_pawns(), 0u);
+    EXPECT_EQ(ctx.score[WHITE].opening, GetParam().opening) << GetParam().fen;
+    EXPECT_EQ(ctx.score[WHITE].endgame, 0);
+}
+
+TEST_P(ShelterPenalty, ByRank) {
+    auto pos = position_from(GetParam().fen);
+    EvalContext ctx = context_for(*pos, WHITE);
+    EXPECT_EQ(ctx.evaluate_pawns(), 0u);
+    EXPECT_EQ(ctx.score[WHITE].opening, GetParam().opening) << GetParam().fen;
+    EXPECT_EQ(ctx.score[WHITE].endgame, -20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranks, StormPenalty, ::testing::ValuesIn(storm_cases));
+INSTANTIATE_TEST_SUITE_P(Ranks, ShelterPenalty, ::testing::ValuesIn(shelter_cases));
+
 }  // namespace

@@ -88,4 +88,35 @@ TEST(PieceTerms, MaterialAndSquaresAreTheKeptSums) {
     EXPECT_EQ(ctx.score[BLACK].endgame, pos->state->piece_square_sum[BLACK].endgame);
 }
 
+TEST(KnightMobility, ByReachableSquares) {
+    // A knight on e4; own pawns on its squares take them out of reach one by one.
+    const int expected[9] = {-3, -2, -1, 0, 1, 2, 3, 4, 4};
+    const Square targets[8] = {11, 13, 18, 22, 34, 38, 43, 45};  // d2 f2 c3 g3 c5 g5 d6 f6
+    for (int blocked = 0; blocked <= 8; ++blocked) {
+        auto pos = position_from("7k/8/8/8/4N3/8/8/K7 w - -");
+        for (int i = 0; i < blocked; ++i)
+            pos->add_piece(WHITE, PAWN, targets[i]);
+        pos->compute_derived_state();
+        EvalContext ctx = context_for(*pos, WHITE);
+        add_knight_mobility(ctx);
+        const int n = 8 - blocked;
+        EXPECT_EQ(ctx.score[WHITE].opening, 4 * expected[n]) << n << " squares";
+        EXPECT_EQ(ctx.score[WHITE].endgame, 4 * expected[n]) << n << " squares";
+    }
+}
+
+TEST(SliderMobility, TablesAndWeights) {
+    const int bishop[14] = {-4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 5, 6, 6, 7};
+    const int rook[15] = {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 6, 7, 7};
+    for (int n = 0; n < 14; ++n)
+        EXPECT_EQ(bishop_mobility[n], bishop[n]) << n;
+    for (int n = 0; n < 15; ++n)
+        EXPECT_EQ(rook_mobility[n], rook[n]) << n;
+    const PhaseScore weights[7] = {{0, 0}, {4, 4}, {5, 5}, {2, 4}, {1, 2}, {0, 0}, {0, 0}};
+    for (PieceKind kind = PAWN; kind <= EMPTY; ++kind) {
+        EXPECT_EQ(mobility_weight_opening[kind], weights[kind].opening) << kind;
+        EXPECT_EQ(mobility_weight_endgame[kind], weights[kind].endgame) << kind;
+    }
+}
+
 }  // namespace
