@@ -3,6 +3,7 @@
 #include "board/masks.h"
 #include "eval/kpk.h"
 #include "eval/piece_square.h"
+#include "uci/bench.h"
 #include "uci/perft.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     build_kpk_wins();
 
     if (argc == 2) {
-        if (std::strcmp(argv[1], "perft") == 0)
+        if (std::strcmp(argv[1], "bench") == 0)
+            bench();
+        else if (std::strcmp(argv[1], "perft") == 0)
             run_perft_suite();
     }
     return 0;
