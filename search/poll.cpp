@@ -25,6 +25,15 @@ int64_t elapsed_milliseconds() {
 
 namespace {
 
+// The loop runs a line by its first word, so a "quit" with anything after it still quits.
+std::string first_word(const std::string& line) {
+    const size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return std::string();
+    const size_t end = line.find_first_of(" \t", begin);
+    return line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
 // One line per poll at most, so two lines that came in one read are seen at two polls.
 void look_at_input() {
     if (!input_line_waiting()) {
@@ -50,7 +59,7 @@ void look_at_input() {
         stop_line_read = true;
         throw AbortSearch();
     }
-    if (line == "quit")
+    if (first_word(line) == "quit")
         throw AbortSearch();
     if (line == "isready") {
         take_waiting_line(line);

@@ -190,7 +190,7 @@ TEST_F(Poll, UciModeKeepsOtherLinesInOrderForTheLoop) {
 
 TEST_F(Poll, UciModeEndsTheSearchOnQuitAndLeavesItForTheLoop) {
     poll_input_mode = POLL_UCI_LINES;
-    send("setoption name Hash value 1\nquit\n");
+    send("setoption name Hash value 1\n  quit now\n");
     EXPECT_EQ(boundary_of_abort(4), 2);
     // Every later poll sees it again.
     EXPECT_EQ(boundary_of_abort(4), 1);
@@ -198,7 +198,7 @@ TEST_F(Poll, UciModeEndsTheSearchOnQuitAndLeavesItForTheLoop) {
     ASSERT_TRUE(read_input_line(line));
     EXPECT_EQ(line, "setoption name Hash value 1");
     ASSERT_TRUE(read_input_line(line));
-    EXPECT_EQ(line, "quit");
+    EXPECT_EQ(line, "  quit now");
 }
 
 TEST_F(Poll, UciModeEndsTheSearchAtTheEndOfInput) {
