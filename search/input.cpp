@@ -3,6 +3,16 @@
 #include <cerrno>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <conio.h>
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <sys/select.h>
@@ -17,12 +27,47 @@ constexpr unsigned READ_CHUNK = 4096;
 
 enum Readiness { NOTHING_READY, READY, BROKEN };
 
+#ifdef _WIN32
+// Looked up at the first test and kept for the life of the process.
+bool input_checked = false;
+HANDLE input_handle = nullptr;
+bool input_is_pipe = false;
+// What the next read may ask for: on a pipe no more than the peek saw, so the read cannot wait.
+unsigned input_readable = READ_CHUNK;
+
+void check_input(int descriptor) {
+    input_checked = true;
+    input_handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    input_is_pipe = !GetConsoleMode(input_handle, &mode);
+    // The buffer drops the CR itself; text mode would read on past a CR to look for its LF,
+    // and wait there when the peek saw nothing after it.
+    _setmode(descriptor, _O_BINARY);
+}
+#endif
+
 // The one place where the builds differ: may the descriptor be read without blocking?
 // With `wait`, blocks until it may.
 Readiness descriptor_ready(int descriptor, bool wait) {
 #ifdef _WIN32
-    (void)descriptor;
-    return wait ? READY : NOTHING_READY;
+    if (!input_checked)
+        check_input(descriptor);
+    input_readable = READ_CHUNK;
+    if (wait)
+        return READY;
+    if (input_is_pipe) {
+        DWORD available = 0;
+        // Fails on a file or a closed pipe, whose read then returns at once: data or the end.
+        if (!PeekNamedPipe(input_handle, nullptr, 0, nullptr, &available, nullptr))
+            return READY;
+        if (available == 0)
+            return NOTHING_READY;
+        if (available < input_readable)
+            input_readable = available;
+        return READY;
+    }
+    // A console: one key pressed and the read waits for the whole line.
+    return _kbhit() ? READY : NOTHING_READY;
 #else
     for (;;) {
         fd_set readable;
@@ -44,7 +89,7 @@ Readiness descriptor_ready(int descriptor, bool wait) {
 
 long read_descriptor(int descriptor, char* out, unsigned size) {
 #ifdef _WIN32
-    return _read(descriptor, out, size);
+    return _read(descriptor, out, size < input_readable ? size : input_readable);
 #else
     return static_cast<long>(::read(descriptor, out, size));
 #endif
