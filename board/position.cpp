@@ -100,7 +100,7 @@ void Position::compute_derived_state() {
     st->checking_pieces = (st->enemy_attacks & square_bit(king_location[us])) ? compute_checkers(us) : 0;
 }
 
-void Position::make_move(Move m) {
+void Position::place_move(Move m) {
     PlyState* prev = state;
     PlyState* st = ++state;
     std::memcpy(static_cast<void*>(st), prev, sizeof(PlyState));
@@ -170,7 +170,6 @@ void Position::make_move(Move m) {
     st->key ^= zobrist_turn;
     st->pawn_king_key ^= zobrist_turn;
     st->captured = victim;
-    compute_derived_state();
 }
 
 void Position::unmake_move() {

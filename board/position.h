@@ -51,7 +51,13 @@ public:
     void compute_derived_state();
     uint64_t probe_key() const;
 
-    void make_move(Move m);
+    // make_move is place_move followed by compute_derived_state; the search splits the two to
+    // start fetching the new position's hash entry while the attack maps are computed.
+    void make_move(Move m) {
+        place_move(m);
+        compute_derived_state();
+    }
+    void place_move(Move m);
     void unmake_move();
 
     bool is_draw() const;

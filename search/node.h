@@ -13,6 +13,14 @@
 #include "search/transposition.h"
 
 // The side to move's pieces that hang: attacked and undefended, or a piece attacked by a pawn.
+// Plays a move of the search and starts loading the child's hash entry while the attack maps
+// of the new position are computed.
+inline void make_search_move(Position* pos, Move m) {
+    pos->place_move(m);
+    tt_prefetch(pos->probe_key());
+    pos->compute_derived_state();
+}
+
 inline Bitboard threatened_pieces(const Position& pos) {
     const PlyState& st = *pos.state;
     const Side us = pos.turn;

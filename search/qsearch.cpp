@@ -90,7 +90,7 @@ int qsearch(Position* pos, int alpha, int beta, int depth, NodeType node_type, S
             }
         }
 
-        pos->make_move(m);
+        make_search_move(pos, m);
         const int v = -qsearch(pos, -beta, -running_alpha, depth - 1, static_cast<NodeType>(-node_type), ss + 1);
         pos->unmake_move();
         if (v > best) {

@@ -87,7 +87,7 @@ int search(Position* pos, int alpha, int beta, int depth, NodeType node_type, Se
     if (node_type != PV_NODE && !ss->no_null_move && !in_check && !beta_is_mate && ss->node_eval >= beta &&
         st.piece_material[pos->turn] != 0) {
         const int reduction = depth / 4 + 3 + (ss->node_eval - 79 > beta ? 1 : 0);
-        pos->make_move(NO_MOVE);
+        make_search_move(pos, NO_MOVE);
         (ss + 1)->null_move_reply = true;
         const int v = -search(pos, -beta, -alpha, depth - reduction, ALL_NODE, ss + 1);
         (ss + 1)->null_move_reply = false;
@@ -160,7 +160,7 @@ int search(Position* pos, int alpha, int beta, int depth, NodeType node_type, Se
         const int r = tried == 1 || exempt ? 0 : late_move_reduction(bad, bad_capture, depth, new_depth, reduced_count);
         ss->reduced_by = r;
 
-        pos->make_move(m);
+        make_search_move(pos, m);
         int v;
         if (tried == 1) {
             v = -search(pos, -beta, -alpha, new_depth, static_cast<NodeType>(-node_type), ss + 1);

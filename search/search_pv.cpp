@@ -86,7 +86,7 @@ int search_pv(Position* pos, int alpha, int beta, int depth, SearchPly* ss) {
         const int r = first || exempt ? 0 : late_move_reduction(bad_quiet, bad_tactical, depth, new_depth, reduced_count);
         ss->reduced_by = r;
 
-        pos->make_move(m);
+        make_search_move(pos, m);
         int v;
         if (first) {
             v = -search(pos, -beta, -alpha, new_depth, PV_NODE, ss + 1);
