@@ -86,8 +86,9 @@ check_win_binary() {
       *) fail "$bin needs $dll" ;;
     esac
   done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
+  # The linker's default is 2 MB; the build asks for more.
   reserve=$(sed -n 's/^SizeOfStackReserve[[:space:]]*//p' <<<"$headers")
-  [ $((16#$reserve)) -ge $((64 << 20)) ] || fail "$bin reserves only 0x$reserve bytes of stack"
+  [ $((16#$reserve)) -gt $((2 << 20)) ] || fail "$bin reserves only 0x$reserve bytes of stack"
   return 0
 }
 
@@ -117,7 +118,6 @@ build_native() {
 run_native() { "$NATIVE_BUILD/vomtarn" "$@"; }
 run_arm() { qemu-arm "$ARM_BUILD/vomtarn" "$@"; }
 run_win() { wine "$WIN_BUILD/vomtarn.exe" "$@"; }
-# Through a Windows pipe, so that the engine's pipe test is the one that decides.
 
 start_wine() {
   WINE_HOME=$(mktemp -d)
@@ -254,10 +254,28 @@ uci_dialogue() {
   uci_send "quit"
 }
 
-run_uci_session() { # name command...
-  local name=$1 ok=0
-  shift
-  UCI_LOG=$WORK/uci-$name.log
+# Deep searches, for the stack: checks extend the mating lines far below the nominal depth.
+DEEP_DEPTH=${DEEP_DEPTH:-30}
+DEEP_FENS=(
+  "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1"
+  "8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - - 0 1"
+  "8/8/8/8/8/3k4/8/3KQ3 w - - 0 1"
+)
+
+deep_dialogue() {
+  local fen
+  uci_send "uci" && uci_expect "uciok" || return 1
+  for fen in "${DEEP_FENS[@]}"; do
+    uci_send "position fen $fen" && uci_send "go depth $DEEP_DEPTH" && uci_expect "bestmove *" ||
+      return 1
+  done
+  uci_send "quit"
+}
+
+run_uci_session() { # name dialogue command...
+  local name=$1 dialogue=$2 ok=0
+  shift 2
+  UCI_LOG=$WORK/$name.log
   STOP_SECONDS=
   : >"$UCI_LOG"
   coproc UCI_ENGINE { exec "$@" 2>&1; }
@@ -265,28 +283,36 @@ run_uci_session() { # name command...
   # Own copies of the ends: bash closes the coproc's when it reaps it, replies unread.
   exec {UCI_TO}>&"${UCI_ENGINE[1]}" {UCI_FROM}<&"${UCI_ENGINE[0]}"
   eval "exec ${UCI_ENGINE[1]}>&- ${UCI_ENGINE[0]}<&-"
-  uci_dialogue || ok=1
+  "$dialogue" || ok=1
   uci_finish || ok=1
-  [ $ok -eq 0 ] || fail "uci-$name:"$'\n'"$(tail -20 "$UCI_LOG")"
-  [ "${STOP_SECONDS:-99}" -le 10 ] || fail "uci-$name: bestmove came ${STOP_SECONDS}s after stop"
+  [ $ok -eq 0 ] || fail "$name:"$'\n'"$(tail -20 "$UCI_LOG")"
 }
 
 # The timed search's own lines depend on the speed of the build; its move does not.
 normal_uci() {
-  strip_times <"$1" | sed -E '/^> go movetime/,/^bestmove/{/^info /d}'
+  strip_times | sed -E '/^> go movetime/,/^bestmove/{/^info /d}'
 }
 
 uci_available() {
   printf 'uci\nquit\n' | timeout 20 "$NATIVE_BUILD/vomtarn" 2>/dev/null | grep -q '^uciok$'
 }
 
+same_as_native() { # name normaliser
+  diff <("$2" <"$WORK/$1-native.log") <("$2" <"$WORK/$1-$BUILD_NAME.log") >"$WORK/$1-$BUILD_NAME.diff" ||
+    fail "$1-$BUILD_NAME differs from the native build:"$'\n'"$(head -30 "$WORK/$1-$BUILD_NAME.diff")"
+}
+
 check_uci() { # build command...
-  local build=$1
+  BUILD_NAME=$1
   shift
-  run_uci_session "$build" "$@"
-  diff <(normal_uci "$WORK/uci-native.log") <(normal_uci "$WORK/uci-$build.log") >"$WORK/uci-$build.diff" ||
-    fail "uci-$build differs from the native build:"$'\n'"$(head -30 "$WORK/uci-$build.diff")"
-  say "cross: $build uci: replies as native (bestmove ${STOP_SECONDS}s after stop)"
+  run_uci_session "uci-$BUILD_NAME" uci_dialogue "$@"
+  [ "${STOP_SECONDS:-99}" -le 10 ] || fail "uci-$BUILD_NAME: bestmove came ${STOP_SECONDS}s after stop"
+  same_as_native uci normal_uci
+  say "cross: $BUILD_NAME uci: replies as native (bestmove ${STOP_SECONDS}s after stop)"
+
+  run_uci_session "deep-$BUILD_NAME" deep_dialogue "$@"
+  same_as_native deep strip_times
+  say "cross: $BUILD_NAME depth $DEEP_DEPTH on ${#DEEP_FENS[@]} positions: as native"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -312,7 +338,8 @@ test_cross() {
   fi
 
   if uci_available; then
-    run_uci_session native "$NATIVE_BUILD/vomtarn"
+    run_uci_session uci-native uci_dialogue "$NATIVE_BUILD/vomtarn"
+    run_uci_session deep-native deep_dialogue "$NATIVE_BUILD/vomtarn"
     grep -q "^bestmove $TIMED_MOVE" <(sed -n '/^> go movetime/,/^bestmove/p' "$WORK/uci-native.log") ||
       fail "uci-native: the timed search did not play $TIMED_MOVE"
     check_uci arm qemu-arm "$ARM_BUILD/vomtarn"
@@ -322,10 +349,11 @@ test_cross() {
   fi
 
   say "cross: speed (native, arm under qemu, win32 under wine)"
+  local b bench
   for b in native arm win32; do
+    bench=$(sed -n 's/^time = \(.*\)/\1 s/p' "$WORK/bench-$b.out" 2>/dev/null || true)
     printf '  %-7s perft %-28s bench %s\n' "$b" \
-      "$(grep '^speed: ' "$WORK/perft-$b.out" | cut -d' ' -f2-)" \
-      "$(grep '^time = ' "$WORK/bench-$b.out" 2>/dev/null | cut -d' ' -f3- || true) s"
+      "$(sed -n 's/^speed: //p' "$WORK/perft-$b.out")" "${bench:--}"
   done
   say "cross: all checks passed"
 }
