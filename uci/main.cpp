@@ -5,6 +5,7 @@
 #include "eval/piece_square.h"
 #include "uci/bench.h"
 #include "uci/perft.h"
+#include "uci/uci.h"
 
 int main(int argc, char** argv) {
     if (!board_tables_ready)
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
             bench();
         else if (std::strcmp(argv[1], "perft") == 0)
             run_perft_suite();
+    } else {
+        uci_loop();
     }
     return 0;
 }
