@@ -65,8 +65,13 @@ int see(const Position& pos, Move m) {
             ++capturer;
         const Square from_square = lowest_square(mine & pos.type_squares[capturer]);
 
-        occupied &= ~square_bit(from_square);
-        attackers |= (diagonal_sliders & bishop_attacks(to, occupied)) | (line_sliders & rook_attacks(to, occupied));
+        // Lifting the capturer can only open the line it stood on; knights stand on none.
+        const Bitboard lifted = square_bit(from_square);
+        occupied &= ~lifted;
+        if (lifted & bishop_empty_attacks[to])
+            attackers |= diagonal_sliders & bishop_attacks(to, occupied);
+        else if (lifted & rook_empty_attacks[to])
+            attackers |= line_sliders & rook_attacks(to, occupied);
         attackers &= occupied;
 
         gain[k] = see_value[on_target] - gain[k - 1];
