@@ -1,8 +1,16 @@
 #include "board/position.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "board/attacks.h"
+
+// place_move carries over everything but the block from pinned to checking_pieces and the
+// attack maps at the end; these checks keep that true if the record changes.
+static_assert(offsetof(PlyState, occupied) - offsetof(PlyState, pinned) == 4 * sizeof(Bitboard),
+              "only the pins, screens, enemy attacks and checkers lie between the copied parts");
+static_assert(offsetof(PlyState, attacks) + sizeof(PlyState::attacks) == sizeof(PlyState),
+              "the attack maps end the record");
 
 Position::Position() {
     for (PlyState& s : states)
@@ -103,7 +111,11 @@ void Position::compute_derived_state() {
 void Position::place_move(Move m) {
     PlyState* prev = state;
     PlyState* st = ++state;
-    std::memcpy(static_cast<void*>(st), prev, sizeof(PlyState));
+    // The pins, checks and attack maps are all recomputed by compute_derived_state, so only
+    // the records around them are carried over.
+    std::memcpy(static_cast<void*>(st), prev, offsetof(PlyState, pinned));
+    std::memcpy(static_cast<void*>(&st->occupied), &prev->occupied,
+                offsetof(PlyState, attacks) - offsetof(PlyState, occupied));
     st->last_move = m;
     st->halfmove_clock += 1;
 

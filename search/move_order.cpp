@@ -138,13 +138,14 @@ Move MoveQueue::next_move(int* see_out) {
     if (index >= count)
         return NO_MOVE;
 
-    int chosen = index;
-    int best = moves[index].score;
-    for (int i = index + 1; i < count; ++i)
-        if (moves[i].score > best) {
-            best = moves[i].score;
-            chosen = i;
-        }
+    // The first of the best scores: rank by score, then by the lower slot, in one key whose
+    // maximum needs no branch.
+    int best = moves[index].score * 256 + (255 - index);
+    for (int i = index + 1; i < count; ++i) {
+        const int key = moves[i].score * 256 + (255 - i);
+        best = key > best ? key : best;
+    }
+    const int chosen = 255 - (best & 255);
 
     const QueuedMove picked = moves[chosen];
     moves[chosen] = moves[index];
