@@ -41,25 +41,31 @@ Move* generate_piece_moves(const Position& pos, Bitboard targets, Move* out, boo
     const Square k = pos.king_location[s];
     const Bitboard occ = st->occupied;
     const Bitboard pinned = st->pinned;
+    // The attack maps tell whether a group of pieces reaches any target at all; when only
+    // captures are wanted most groups reach none and need not be looked at one by one.
+    const Bitboard* reach = st->attacks[s];
 
-    for (Bitboard b = own & pos.type_squares[KNIGHT] & ~pinned; b;) {
-        const Square from = pop_lowest(b);
-        out = write_moves(from, knight_attacks[from] & targets, out);
-    }
-    for (Bitboard b = own & (pos.type_squares[ROOK] | pos.type_squares[QUEEN]); b;) {
-        const Square from = pop_lowest(b);
-        Bitboard to = rook_attacks(from, occ) & targets;
-        if (pinned & square_bit(from))
-            to &= ray[k][from];
-        out = write_moves(from, to, out);
-    }
-    for (Bitboard b = own & (pos.type_squares[BISHOP] | pos.type_squares[QUEEN]); b;) {
-        const Square from = pop_lowest(b);
-        Bitboard to = bishop_attacks(from, occ) & targets;
-        if (pinned & square_bit(from))
-            to &= ray[k][from];
-        out = write_moves(from, to, out);
-    }
+    if (reach[KNIGHT] & targets)
+        for (Bitboard b = own & pos.type_squares[KNIGHT] & ~pinned; b;) {
+            const Square from = pop_lowest(b);
+            out = write_moves(from, knight_attacks[from] & targets, out);
+        }
+    if (reach[ROOK] & targets)
+        for (Bitboard b = own & (pos.type_squares[ROOK] | pos.type_squares[QUEEN]); b;) {
+            const Square from = pop_lowest(b);
+            Bitboard to = rook_attacks(from, occ) & targets;
+            if (pinned & square_bit(from))
+                to &= ray[k][from];
+            out = write_moves(from, to, out);
+        }
+    if (reach[BISHOP] & targets)
+        for (Bitboard b = own & (pos.type_squares[BISHOP] | pos.type_squares[QUEEN]); b;) {
+            const Square from = pop_lowest(b);
+            Bitboard to = bishop_attacks(from, occ) & targets;
+            if (pinned & square_bit(from))
+                to &= ray[k][from];
+            out = write_moves(from, to, out);
+        }
     if (include_king)
         out = write_moves(k, king_attacks[k] & targets & ~st->enemy_attacks, out);
     return out;
