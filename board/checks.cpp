@@ -17,7 +17,15 @@ int gives_check(const Position& pos, Move m) {
         return (piece_attacks(move_promotion(m), to, st->occupied & ~square_bit(from)) & king_bit) ? 1 : 0;
 
     const PieceKind moving = pos.kind_on_square[from];
-    const Bitboard direct = moving == PAWN ? pawn_attacks[us][to] : piece_attacks(moving, to, st->occupied);
+    Bitboard direct;
+    if (moving == PAWN)
+        direct = pawn_attacks[us][to];
+    else if (moving == KNIGHT)
+        direct = knight_attacks[to];
+    else if ((rook_empty_attacks[k] | bishop_empty_attacks[k]) & square_bit(to))
+        direct = piece_attacks(moving, to, st->occupied);
+    else
+        direct = 0;  // off the king's lines no slider can check, and a king never does
     if (direct & king_bit)
         return 1;
 
