@@ -41,16 +41,19 @@ int see(const Position& pos, Move m) {
     if (!(st.enemy_attacks & square_bit(to)))
         return gain[0];
 
+    // Only the sliders on the target's lines matter; with none there, their lookups are skipped.
     const Bitboard queens = pos.type_squares[QUEEN];
-    const Bitboard diagonal_sliders = (pos.type_squares[BISHOP] | queens) & bishop_empty_attacks[to];
-    const Bitboard line_sliders = (pos.type_squares[ROOK] | queens) & rook_empty_attacks[to];
+    const Bitboard diagonal_sliders = (pos.type_squares[BISHOP] | queens) & bishop_empty_attacks[to] & occupied;
+    const Bitboard line_sliders = (pos.type_squares[ROOK] | queens) & rook_empty_attacks[to] & occupied;
 
     Bitboard attackers = (pos.type_squares[KING] & king_attacks[to]) |
                          (pos.type_squares[KNIGHT] & knight_attacks[to]) |
                          (pos.type_squares[PAWN] & pos.side_squares[BLACK] & pawn_attacks[WHITE][to]) |
-                         (pos.type_squares[PAWN] & pos.side_squares[WHITE] & pawn_attacks[BLACK][to]) |
-                         (diagonal_sliders & bishop_attacks(to, occupied)) |
-                         (line_sliders & rook_attacks(to, occupied));
+                         (pos.type_squares[PAWN] & pos.side_squares[WHITE] & pawn_attacks[BLACK][to]);
+    if (diagonal_sliders)
+        attackers |= diagonal_sliders & bishop_attacks(to, occupied);
+    if (line_sliders)
+        attackers |= line_sliders & rook_attacks(to, occupied);
     attackers &= occupied;
 
     Side stm = us ^ 1;
@@ -68,10 +71,13 @@ int see(const Position& pos, Move m) {
         // Lifting the capturer can only open the line it stood on; knights stand on none.
         const Bitboard lifted = square_bit(from_square);
         occupied &= ~lifted;
-        if (lifted & bishop_empty_attacks[to])
-            attackers |= diagonal_sliders & bishop_attacks(to, occupied);
-        else if (lifted & rook_empty_attacks[to])
-            attackers |= line_sliders & rook_attacks(to, occupied);
+        if (lifted & bishop_empty_attacks[to]) {
+            if (diagonal_sliders & occupied)
+                attackers |= diagonal_sliders & bishop_attacks(to, occupied);
+        } else if (lifted & rook_empty_attacks[to]) {
+            if (line_sliders & occupied)
+                attackers |= line_sliders & rook_attacks(to, occupied);
+        }
         attackers &= occupied;
 
         gain[k] = see_value[on_target] - gain[k - 1];
