@@ -7,23 +7,9 @@
 #include <vector>
 
 #include "support/board_check.h"
+#include "uci/perft.h"
 
 namespace {
-
-// Leaf count of the legal-move tree, the board's own check of move generation and make/unmake.
-uint64_t count_leaves(Position& pos, int depth) {
-    Move moves[MOVE_LIST_CAPACITY];
-    Move* end = generate_legal_moves(pos, moves);
-    if (depth <= 1)
-        return static_cast<uint64_t>(end - moves);
-    uint64_t sum = 0;
-    for (Move* m = moves; m != end; ++m) {
-        pos.make_move(*m);
-        sum += count_leaves(pos, depth - 1);
-        pos.unmake_move();
-    }
-    return sum;
-}
 
 struct SuiteRow {
     std::string fen;
@@ -63,7 +49,7 @@ void run_suite(int max_depth, uint64_t budget) {
         for (int depth = 1; depth <= max_depth && depth <= static_cast<int>(row.counts.size()); ++depth) {
             if (depth > 1 && row.counts[depth - 1] > budget)
                 break;
-            EXPECT_EQ(count_leaves(pos, depth), row.counts[depth - 1]) << row.fen << " depth " << depth;
+            EXPECT_EQ(perft(pos, depth), row.counts[depth - 1]) << row.fen << " depth " << depth;
         }
     }
 }
