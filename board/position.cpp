@@ -55,6 +55,8 @@ Bitboard Position::compute_attacks(Side side) {
         a[ROOK] |= rook_attacks(pop_lowest(b), occ);
 
     a[KING] = king_attacks[king_location[side]];
+    // Queens count under BISHOP and ROOK; their own entry stays empty but defined.
+    a[QUEEN] = 0;
     a[6] = a[PAWN] | a[KNIGHT] | a[BISHOP] | a[ROOK] | a[KING];
     return a[6];
 }
