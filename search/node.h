@@ -155,3 +155,30 @@ inline bool free_pawn_push(const Position* pos, Move m, int see_score) {
            !(pawn_front_flanks[us][to] & pos->type_squares[PAWN] & pos->side_squares[us ^ 1]) &&
            !(file_ahead[us][to] & pos->type_squares[PAWN]) && see_score >= 0;
 }
+
+// What the two full-width move loops decide about a move before playing it: its check, its new
+// depth with the check and single-reply extensions, its class, and its exemption.
+struct MoveTraits {
+    int check;
+    int new_depth;
+    bool quiet;
+    bool bad_quiet;
+    bool bad_tactical;
+    bool exempt;
+};
+
+inline MoveTraits move_traits(const Position* pos, const SearchPly* ss, const MoveQueue& queue, Move m, int see_score,
+                              int depth, Move reply) {
+    MoveTraits t;
+    t.check = gives_check(*pos, m);
+    t.new_depth = depth - 1;
+    if (t.check == 2 || (t.check == 1 && see_score >= 0) || queue.count == 1)
+        t.new_depth = depth;
+    t.quiet = !is_tactical(*pos, m);
+    const int h = t.quiet ? history_of(pos, m) : 0;
+    t.bad_quiet = t.quiet && (h < 0 || (h == 0 && see_score < 0));
+    t.bad_tactical = !t.quiet && see_score < 0;
+    t.exempt = t.check != 0 || m == ss->killer_moves[0] || m == ss->killer_moves[1] || m == reply ||
+               move_kind(m) == KIND_CASTLING || free_pawn_push(pos, m, see_score);
+    return t;
+}

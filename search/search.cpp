@@ -130,19 +130,10 @@ int search(Position* pos, int alpha, int beta, int depth, NodeType node_type, Se
             break;
         ++tried;
 
-        const int check = gives_check(*pos, m);
-        int new_depth = depth - 1;
-        if (check == 2 || (check == 1 && see_score >= 0) || queue.count == 1)
-            new_depth = depth;
+        const MoveTraits t = move_traits(pos, ss, queue, m, see_score, depth, reply);
+        const int new_depth = t.new_depth;
 
-        const bool quiet = !is_tactical(*pos, m);
-        const int h = quiet ? history_of(pos, m) : 0;
-        const bool bad = quiet && (h < 0 || (h == 0 && see_score < 0));
-        const bool bad_capture = !quiet && see_score < 0;
-        const bool exempt = check != 0 || m == ss->killer_moves[0] || m == ss->killer_moves[1] || m == reply ||
-                            move_kind(m) == KIND_CASTLING || free_pawn_push(pos, m, see_score);
-
-        if (quiet && !exempt && pruning) {
+        if (t.quiet && !t.exempt && pruning) {
             bool pruned;
             if (node_type != PV_NODE && depth <= COUNT_PRUNE_DEPTH && reduced_count > depth * depth + 2 &&
                 alpha >= -MATE_BOUND + 1)
@@ -157,7 +148,9 @@ int search(Position* pos, int alpha, int beta, int depth, NodeType node_type, Se
             }
         }
 
-        const int r = tried == 1 || exempt ? 0 : late_move_reduction(bad, bad_capture, depth, new_depth, reduced_count);
+        const int r = tried == 1 || t.exempt
+                          ? 0
+                          : late_move_reduction(t.bad_quiet, t.bad_tactical, depth, new_depth, reduced_count);
         ss->reduced_by = r;
 
         make_search_move(pos, m);

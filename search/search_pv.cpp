@@ -64,26 +64,19 @@ int search_pv(Position* pos, int alpha, int beta, int depth, SearchPly* ss) {
         ++tried;
         const bool first = tried == 1;
 
-        const int check = gives_check(*pos, m);
-        int new_depth = depth - 1;
-        if (check == 2 || (check == 1 && see_score >= 0) || queue.count == 1)
-            new_depth = depth;
+        const MoveTraits t = move_traits(pos, ss, queue, m, see_score, depth, reply);
+        const int new_depth = t.new_depth;
 
-        const bool quiet = !is_tactical(*pos, m);
-        const int h = quiet ? history_of(pos, m) : 0;
-        const bool bad_quiet = quiet && (h < 0 || (h == 0 && see_score < 0));
-        const bool bad_tactical = !quiet && see_score < 0;
-        const bool exempt = check != 0 || m == ss->killer_moves[0] || m == ss->killer_moves[1] || m == reply ||
-                            move_kind(m) == KIND_CASTLING || free_pawn_push(pos, m, see_score);
-
-        if (quiet && !exempt && prunable && new_depth <= PRUNE_NEW_DEPTH && see_score < 0) {
+        if (t.quiet && !t.exempt && prunable && new_depth <= PRUNE_NEW_DEPTH && see_score < 0) {
             const int v = pruned_move_score(alpha, refined_eval, see_score);
             if (v > best)
                 best = v;
             continue;
         }
 
-        const int r = first || exempt ? 0 : late_move_reduction(bad_quiet, bad_tactical, depth, new_depth, reduced_count);
+        const int r = first || t.exempt
+                          ? 0
+                          : late_move_reduction(t.bad_quiet, t.bad_tactical, depth, new_depth, reduced_count);
         ss->reduced_by = r;
 
         make_search_move(pos, m);
