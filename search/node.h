@@ -8,11 +8,11 @@
 #include "eval/piece_square.h"
 #include "search/iterate.h"
 #include "search/move_order.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/search_ply.h"
 #include "search/transposition.h"
 
-// The side to move's pieces that hang: attacked and undefended, or a piece attacked by a pawn.
 // Plays a move of the search and starts loading the child's hash entry while the attack maps
 // of the new position are computed.
 inline void make_search_move(Position* pos, Move m) {
@@ -21,6 +21,26 @@ inline void make_search_move(Position* pos, Move m) {
     pos->compute_derived_state();
 }
 
+// The first steps of every node: the key (its cluster fetched before the poll), the poll, and a
+// cleared best move. Returns the key for the node's probe and store.
+inline uint64_t enter_node(Position* pos, SearchPly* ss) {
+    const uint64_t key = pos->probe_key();
+    tt_prefetch(key);
+    search_poll();
+    ss->best_move = NO_MOVE;
+    return key;
+}
+
+// Mate-distance pruning; alpha and beta are narrowed in place. True when the window is empty.
+inline bool mate_distance_prune(int& alpha, int& beta, int ply) {
+    if (alpha < ply - MATE_SCORE)
+        alpha = ply - MATE_SCORE;
+    if (beta > MATE_SCORE - 1 - ply)
+        beta = MATE_SCORE - 1 - ply;
+    return alpha >= beta;
+}
+
+// The side to move's pieces that hang: attacked and undefended, or a piece attacked by a pawn.
 inline Bitboard threatened_pieces(const Position& pos) {
     const PlyState& st = *pos.state;
     const Side us = pos.turn;

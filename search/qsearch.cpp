@@ -10,10 +10,7 @@ constexpr int LOWEST_SEARCHED_DEPTH = -7;
 } // namespace
 
 int qsearch(Position* pos, int alpha, int beta, int depth, NodeType node_type, SearchPly* ss) {
-    const uint64_t key = pos->probe_key();
-    tt_prefetch(key);
-    search_poll();
-    ss->best_move = NO_MOVE;
+    const uint64_t key = enter_node(pos, ss);
 
     if (pos->is_draw())
         return draw_score[pos->turn];

@@ -44,20 +44,13 @@ int search(Position* pos, int alpha, int beta, int depth, NodeType node_type, Se
     if (depth <= 0 || ss->ply > PLY_LIMIT - 1 || last_state_record(pos))
         return qsearch(pos, alpha, beta, depth, node_type, ss);
 
-    const uint64_t key = pos->probe_key();
-    tt_prefetch(key);
-    search_poll();
-    ss->best_move = NO_MOVE;
+    const uint64_t key = enter_node(pos, ss);
 
     if (pos->is_draw())
         return draw_score[pos->turn];
 
     const int alpha_at_entry = alpha;
-    if (alpha < ss->ply - MATE_SCORE)
-        alpha = ss->ply - MATE_SCORE;
-    if (beta > MATE_SCORE - 1 - ss->ply)
-        beta = MATE_SCORE - 1 - ss->ply;
-    if (alpha >= beta)
+    if (mate_distance_prune(alpha, beta, ss->ply))
         return alpha;
 
     const PlyState& st = *pos->state;

@@ -14,21 +14,14 @@ int search_pv(Position* pos, int alpha, int beta, int depth, SearchPly* ss) {
     if (depth <= 0 || ss->ply > PLY_LIMIT - 1 || last_state_record(pos))
         return qsearch(pos, alpha, beta, depth, PV_NODE, ss);
 
-    const uint64_t key = pos->probe_key();
-    tt_prefetch(key);
-    search_poll();
-    ss->best_move = NO_MOVE;
+    const uint64_t key = enter_node(pos, ss);
 
     const bool root = ss->ply == 0;
     if (!root && pos->is_draw())
         return draw_score[pos->turn];
 
     const int alpha_at_entry = alpha;
-    if (alpha < ss->ply - MATE_SCORE)
-        alpha = ss->ply - MATE_SCORE;
-    if (beta > MATE_SCORE - 1 - ss->ply)
-        beta = MATE_SCORE - 1 - ss->ply;
-    if (alpha >= beta)
+    if (mate_distance_prune(alpha, beta, ss->ply))
         return alpha;
 
     const bool in_check = pos->state->checking_pieces != 0;
