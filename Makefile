@@ -3,34 +3,39 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 
-.PHONY: all build test perft perft-suite bench test-sanitize cross cross-test clean
+.PHONY: all build build-tests test perft perft-suite bench test-sanitize cross cross-test clean
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-
-build: $(BUILD)/CMakeCache.txt
+# The engine alone needs CMake and a C++ compiler; the tests also need GoogleTest.
+build:
+	bash tools/setup.sh engine
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+# Configured again so that a GoogleTest installed since the last configuration is found.
+build-tests:
+	bash tools/setup.sh tests
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build-tests
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 perft: build
 	./$(BUILD)/vomtarn perft
 
-perft-suite: build
-	./$(BUILD)/board_tests --gtest_also_run_disabled_tests --gtest_filter='*DeepPerftSuite*'
+perft-suite: build-tests
+	./$(BUILD)/tests/board_tests --gtest_also_run_disabled_tests --gtest_filter='*DeepPerftSuite*'
 
 bench: build
 	./$(BUILD)/vomtarn bench
 
-$(SANITIZE_BUILD)/CMakeCache.txt:
+test-sanitize:
+	bash tools/setup.sh tests
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOMTARN_SANITIZE=ON
-
-test-sanitize: $(SANITIZE_BUILD)/CMakeCache.txt
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	VOMTARN_SANITIZED=1 ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	VOMTARN_SANITIZED=1 ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 cross:
 	bash tools/cross.sh build
