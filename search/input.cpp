@@ -1,6 +1,9 @@
 #include "search/input.h"
 
 #include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <utility>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -23,7 +26,12 @@ InputBuffer standard_input;
 
 namespace {
 
-constexpr unsigned READ_CHUNK = 4096;
+constexpr unsigned READ_CHUNK = 65536;
+// What one look from the search may read, so that a flood of input cannot hold it up.
+constexpr size_t READY_READ_LIMIT = size_t{1} << 20;
+
+// Static: the search looks at the input from deep in its recursion.
+char chunk[READ_CHUNK];
 
 enum Readiness { NOTHING_READY, READY, BROKEN };
 
@@ -95,91 +103,129 @@ long read_descriptor(int descriptor, char* out, unsigned size) {
 #endif
 }
 
-// One read of what the descriptor offers; a descriptor that cannot be read counts as ended.
-void fill(InputBuffer& in, bool wait) {
-    if (in.at_end)
-        return;
-    const Readiness r = descriptor_ready(in.descriptor, wait);
-    if (r == NOTHING_READY)
-        return;
-    if (r == BROKEN) {
-        in.at_end = true;
+// The line ends: it joins the waiting ones, unless it was too long to keep.
+void end_line(InputBuffer& in) {
+    if (in.discarding) {
+        in.discarding = false;
         return;
     }
-    char chunk[READ_CHUNK];
-    const long n = read_descriptor(in.descriptor, chunk, READ_CHUNK);
-    if (n > 0)
-        in.data.append(chunk, static_cast<size_t>(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
-        in.at_end = true;
-}
-
-// End of the first line that starts at `from` (the index of its '\n', or the buffer's size for a
-// last line without one after the end of input); npos when no whole line starts there.
-size_t line_end(const InputBuffer& in, size_t from) {
-    const size_t p = in.data.find('\n', from);
-    if (p != std::string::npos)
-        return p;
-    if (in.at_end && in.data.size() > from)
-        return in.data.size();
-    return std::string::npos;
-}
-
-void copy_line(const InputBuffer& in, size_t from, size_t end, std::string& line) {
-    line.assign(in.data, from, end - from);
+    std::string line;
+    line.swap(in.partial);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    in.waiting.push_back(std::move(line));
 }
 
-void cut_line(InputBuffer& in, size_t from, size_t end, std::string& line) {
-    copy_line(in, from, end, line);
-    in.data.erase(from, end < in.data.size() ? end - from + 1 : end - from);
+void add_bytes(InputBuffer& in, const char* p, size_t n) {
+    const char* const end = p + n;
+    while (p < end) {
+        const char* const line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* const stop = line_end ? line_end : end;
+        const size_t length = static_cast<size_t>(stop - p);
+        if (!in.discarding) {
+            if (in.partial.size() + length > INPUT_LINE_LIMIT) {
+                std::string().swap(in.partial);
+                in.discarding = true;
+                std::cout << "info string input line longer than " << INPUT_LINE_LIMIT << " bytes discarded"
+                          << std::endl;
+            } else {
+                in.partial.append(p, length);
+            }
+        }
+        if (!line_end)
+            return;
+        end_line(in);
+        p = line_end + 1;
+    }
+}
+
+void end_input(InputBuffer& in) {
+    in.at_end = true;
+    if (!in.partial.empty() && !in.discarding)
+        end_line(in);
+    in.discarding = false;
+    in.partial.clear();
+}
+
+// One read of what the descriptor offers; a descriptor that cannot be read counts as ended.
+// The number of bytes read.
+size_t fill(InputBuffer& in, bool wait) {
+    if (in.at_end)
+        return 0;
+    const Readiness r = descriptor_ready(in.descriptor, wait);
+    if (r == NOTHING_READY)
+        return 0;
+    if (r == BROKEN) {
+        end_input(in);
+        return 0;
+    }
+    const long n = read_descriptor(in.descriptor, chunk, READ_CHUNK);
+    if (n > 0) {
+        add_bytes(in, chunk, static_cast<size_t>(n));
+        return static_cast<size_t>(n);
+    }
+    if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+        end_input(in);
+    return 0;
 }
 
 } // namespace
 
-bool input_line_waiting() {
+void read_ready_input() {
     InputBuffer& in = standard_input;
-    if (line_end(in, in.kept) != std::string::npos)
-        return true;
-    fill(in, false);
-    return line_end(in, in.kept) != std::string::npos;
+    for (size_t total = 0; total < READY_READ_LIMIT;) {
+        const size_t n = fill(in, false);
+        if (n == 0)
+            return;
+        total += n;
+    }
 }
 
-bool peek_waiting_line(std::string& line) {
+bool input_line_waiting() {
+    InputBuffer& in = standard_input;
+    if (in.waiting.empty())
+        read_ready_input();
+    return !in.waiting.empty();
+}
+
+const std::string* waiting_line() {
     const InputBuffer& in = standard_input;
-    const size_t end = line_end(in, in.kept);
-    if (end == std::string::npos)
-        return false;
-    copy_line(in, in.kept, end, line);
-    return true;
+    return in.waiting.empty() ? nullptr : &in.waiting.front();
 }
 
 bool take_waiting_line(std::string& line) {
     InputBuffer& in = standard_input;
-    const size_t end = line_end(in, in.kept);
-    if (end == std::string::npos)
+    if (in.waiting.empty())
         return false;
-    cut_line(in, in.kept, end, line);
+    line = std::move(in.waiting.front());
+    in.waiting.pop_front();
     return true;
+}
+
+void drop_waiting_line() {
+    InputBuffer& in = standard_input;
+    if (!in.waiting.empty())
+        in.waiting.pop_front();
 }
 
 void keep_waiting_line() {
     InputBuffer& in = standard_input;
-    const size_t end = line_end(in, in.kept);
-    if (end != std::string::npos)
-        in.kept = end < in.data.size() ? end + 1 : end;
+    if (in.waiting.empty())
+        return;
+    in.kept.push_back(std::move(in.waiting.front()));
+    in.waiting.pop_front();
 }
 
 bool read_input_line(std::string& line) {
     InputBuffer& in = standard_input;
+    std::deque<std::string>* const sources[2] = {&in.kept, &in.waiting};
     for (;;) {
-        const size_t end = line_end(in, 0);
-        if (end != std::string::npos) {
-            const size_t taken = end < in.data.size() ? end + 1 : end;
-            cut_line(in, 0, end, line);
-            in.kept = in.kept > taken ? in.kept - taken : 0;
-            return true;
+        for (std::deque<std::string>* lines : sources) {
+            if (!lines->empty()) {
+                line = std::move(lines->front());
+                lines->pop_front();
+                return true;
+            }
         }
         if (in.at_end)
             return false;
@@ -189,5 +235,5 @@ bool read_input_line(std::string& line) {
 
 bool input_at_end() {
     const InputBuffer& in = standard_input;
-    return in.at_end && in.data.size() <= in.kept;
+    return in.at_end && in.waiting.empty();
 }

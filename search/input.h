@@ -1,31 +1,46 @@
 #pragma once
 
-#include <cstddef>
+#include <deque>
 #include <string>
 
 // The engine's one buffer over standard input. The search looks at it without ever blocking;
 // the UCI loop reads whole lines from it. Lines end at '\n'; a trailing '\r' is dropped.
+// Bytes are split into lines once, as they arrive, so input of any size is read in linear time.
 struct InputBuffer {
     int descriptor = 0;
-    std::string data;
-    // Bytes at the front of `data` that hold lines the search has looked at and left for the loop.
-    size_t kept = 0;
+    // Whole lines not yet looked at, in order.
+    std::deque<std::string> waiting;
+    // Lines the search has looked at and left for the loop, in order; they come before `waiting`.
+    std::deque<std::string> kept;
+    // The start of a line whose end has not arrived yet.
+    std::string partial;
+    // The line now arriving is too long to keep: its bytes are dropped up to its end.
+    bool discarding = false;
     bool at_end = false;
 };
 
 extern InputBuffer standard_input;
 
-// True when a whole line beyond the kept ones is buffered; reads what the descriptor has ready
-// first if needed, but never waits. After the end of input a last unterminated line counts too.
+// Far longer than any real command (a 20,000-ply game is about 100 KB); a longer line is dropped.
+constexpr size_t INPUT_LINE_LIMIT = size_t{1} << 20;
+
+// True when a whole line beyond the kept ones is buffered. When none is, first reads what the
+// descriptor has ready (up to a bounded amount), but never waits. After the end of input a last
+// unterminated line counts too.
 bool input_line_waiting();
 
-// The first line beyond the kept ones, left where it is; false when there is none.
-bool peek_waiting_line(std::string& line);
+// Reads what the descriptor has ready, up to a bounded amount, without waiting.
+void read_ready_input();
+
+// The first line beyond the kept ones, left where it is; null when there is none buffered.
+const std::string* waiting_line();
 
 // Removes the first line beyond the kept ones and hands it out; false when there is none.
 bool take_waiting_line(std::string& line);
 
-// Leaves the first line beyond the kept ones in the buffer for the loop, in its place.
+void drop_waiting_line();
+
+// Leaves the first line beyond the kept ones for the loop, after the lines kept before it.
 void keep_waiting_line();
 
 // The next line in order, kept lines first, waiting for input as long as needed.

@@ -1,6 +1,7 @@
 #include "search/poll.h"
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -25,48 +26,49 @@ int64_t elapsed_milliseconds() {
 
 namespace {
 
-// The loop runs a line by its first word, so a "quit" with anything after it still quits.
-std::string first_word(const std::string& line) {
-    const size_t begin = line.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return std::string();
-    const size_t end = line.find_first_of(" \t", begin);
-    return line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// One line per poll at most, so two lines that came in one read are seen at two polls.
+} // namespace
+
+bool first_word_is(const std::string& line, const char* word) {
+    size_t i = 0;
+    while (i < line.size() && is_blank(line[i]))
+        ++i;
+    const size_t n = std::strlen(word);
+    return line.compare(i, n, word) == 0 && (i + n == line.size() || is_blank(line[i + n]));
+}
+
+namespace {
+
+// Every whole line that is waiting is looked at, so that a "stop" behind many other lines is
+// seen at once.
 void look_at_input() {
-    if (!input_line_waiting()) {
-        if (poll_input_mode == POLL_UCI_LINES && input_at_end())
-            throw AbortSearch();
-        return;
-    }
-    if (poll_input_mode == POLL_DROP_LINES) {
-        std::string line;
-        take_waiting_line(line);
-        if (line == "stop") {
+    read_ready_input();
+    while (const std::string* line = waiting_line()) {
+        if (*line == "stop") {
+            drop_waiting_line();
             stop_line_read = true;
             throw AbortSearch();
         }
-        return;
+        if (poll_input_mode == POLL_DROP_LINES) {
+            drop_waiting_line();
+            continue;
+        }
+        // The loop runs a line by its first word, so a "quit" with anything after it still quits;
+        // it stays where the loop will find it.
+        if (first_word_is(*line, "quit"))
+            throw AbortSearch();
+        if (first_word_is(*line, "isready")) {
+            drop_waiting_line();
+            std::cout << "readyok" << std::endl;
+            continue;
+        }
+        keep_waiting_line();
     }
-
-    // Peek before taking: "quit" must stay where the loop will find it.
-    std::string line;
-    peek_waiting_line(line);
-    if (line == "stop") {
-        take_waiting_line(line);
-        stop_line_read = true;
+    if (poll_input_mode == POLL_UCI_LINES && input_at_end())
         throw AbortSearch();
-    }
-    if (first_word(line) == "quit")
-        throw AbortSearch();
-    if (line == "isready") {
-        take_waiting_line(line);
-        std::cout << "readyok" << std::endl;
-        return;
-    }
-    keep_waiting_line();
 }
 
 } // namespace

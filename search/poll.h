@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Limits of the running search, enforced by the poll every node calls on entry.
 extern uint64_t node_count;
@@ -26,6 +27,9 @@ extern PollInputMode poll_input_mode;
 
 // Set when the poll ended a search on a "stop" line; the loop clears it before a search.
 extern bool stop_line_read;
+
+// Whether the line's first word, as the UCI loop reads it, is `word`.
+bool first_word_is(const std::string& line, const char* word);
 
 int64_t now_microseconds();
 // Whole milliseconds since search_start_time, truncated.

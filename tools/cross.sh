@@ -251,7 +251,27 @@ uci_dialogue() {
   uci_send "isready" && uci_expect "readyok" &&
   uci_send "position startpos moves d2d4 d7d5 c2c4" &&
   uci_send "eval" && uci_expect "eval = *" &&
+  input_dialogue &&
   uci_send "quit"
+}
+
+# Input as a careless or hostile client sends it: every build must read it alike.
+FLOOD_LINES=${FLOOD_LINES:-20000}
+input_dialogue() {
+  uci_send "position fen $TIMED_FEN" &&
+  uci_send "go infinite" && uci_expect "info *pv*" &&
+  uci_send "isready now" && uci_expect "readyok" &&
+  uci_send " isready" && uci_expect "readyok" &&
+  # A flood of lines, then "stop": the move comes at once, and every line runs after it.
+  { printf 'xyzzy\n%.0s' $(seq "$FLOOD_LINES") >&"$UCI_TO"; printf '> xyzzy (%s lines)\n' "$FLOOD_LINES" >>"$UCI_LOG"; } &&
+  uci_send "stop" && FLOOD_STOP_SENT=$SECONDS && uci_expect "bestmove *" 60 &&
+  FLOOD_STOP_SECONDS=$((SECONDS - FLOOD_STOP_SENT)) &&
+  # A line past the length limit is dropped with a notice; the dialogue goes on.
+  { head -c 1100000 /dev/zero | tr '\0' x >&"$UCI_TO"; printf '\n' >&"$UCI_TO"; printf '> x (1100000 bytes)\n' >>"$UCI_LOG"; } &&
+  uci_expect "info string input line longer than *" &&
+  uci_send "isready" && uci_expect "readyok" &&
+  # A number past its range saturates and the rest of the line is still read.
+  uci_send "go movetime 300 nodes 99999999999999999999999" && uci_expect "bestmove *"
 }
 
 # Deep searches, for the stack: checks extend the mating lines far below the nominal depth.
@@ -277,6 +297,7 @@ run_uci_session() { # name dialogue command...
   shift 2
   UCI_LOG=$WORK/$name.log
   STOP_SECONDS=
+  FLOOD_STOP_SECONDS=
   : >"$UCI_LOG"
   coproc UCI_ENGINE { exec "$@" 2>&1; }
   UCI_PID=$UCI_ENGINE_PID
@@ -290,7 +311,7 @@ run_uci_session() { # name dialogue command...
 
 # The timed search's own lines depend on the speed of the build; its move does not.
 normal_uci() {
-  strip_times | sed -E '/^> go movetime/,/^bestmove/{/^info /d}'
+  strip_times | sed -E '/^> go (movetime|infinite)/,/^bestmove/{/^info (score|depth)/d}'
 }
 
 uci_available() {
@@ -307,6 +328,8 @@ check_uci() { # build command...
   shift
   run_uci_session "uci-$BUILD_NAME" uci_dialogue "$@"
   [ "${STOP_SECONDS:-99}" -le 10 ] || fail "uci-$BUILD_NAME: bestmove came ${STOP_SECONDS}s after stop"
+  [ "${FLOOD_STOP_SECONDS:-99}" -le 10 ] ||
+    fail "uci-$BUILD_NAME: bestmove came ${FLOOD_STOP_SECONDS}s after stop behind $FLOOD_LINES lines"
   same_as_native uci normal_uci
   say "cross: $BUILD_NAME uci: replies as native (bestmove ${STOP_SECONDS}s after stop)"
 

@@ -101,14 +101,12 @@ void hold_until_stop(Dialogue& d) {
     while (read_input_line(line)) {
         if (line == "stop")
             return;
-        if (line == "isready") {
+        if (first_word_is(line, "isready")) {
             std::cout << "readyok" << std::endl;
             continue;
         }
         d.pending.push_back(line);
-        std::istringstream in(line);
-        std::string word;
-        if (in >> word && word == "quit")
+        if (first_word_is(line, "quit"))
             return;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <string>
 
 #include "search/input.h"
@@ -70,7 +72,8 @@ TEST_F(Poll, EnforcesNothingBeforeTheFirstIterationIsComplete) {
     EXPECT_EQ(boundary_of_abort(8), 0);
     EXPECT_EQ(node_count, 2048u);
     // The line was never looked at.
-    EXPECT_TRUE(standard_input.data.empty());
+    EXPECT_TRUE(standard_input.waiting.empty());
+    EXPECT_TRUE(standard_input.partial.empty());
     std::string line;
     ASSERT_TRUE(input_line_waiting());
     ASSERT_TRUE(take_waiting_line(line));
@@ -129,9 +132,10 @@ TEST_F(Poll, StopEndsTheSearchOtherLinesAreDropped) {
         {"stop \n", 0},
         {" stop\n", 0},
         {"STOP\n", 0},
-        {"xyzzy\nstop\n", 2},
-        {"isready\nstop\n", 2},
-        {"quit\nisready\nstop\n", 3},
+        // Every waiting line is looked at in one go, so a "stop" behind others ends at once.
+        {"xyzzy\nstop\n", 1},
+        {"isready\nstop\n", 1},
+        {"quit\nisready\nstop\n", 1},
         {"quit\n", 0},
         {"sto", 0},
     };
@@ -175,7 +179,7 @@ TEST_F(Poll, UciModeKeepsOtherLinesInOrderForTheLoop) {
     send("position startpos moves e2e4\r\nisready\ngo depth 3\nstop\nucinewgame\n");
     {
         CapturedOutput out;
-        EXPECT_EQ(boundary_of_abort(8), 4);
+        EXPECT_EQ(boundary_of_abort(8), 1);
         EXPECT_EQ(out.text(), "readyok\n");
     }
     std::string line;
@@ -191,7 +195,7 @@ TEST_F(Poll, UciModeKeepsOtherLinesInOrderForTheLoop) {
 TEST_F(Poll, UciModeEndsTheSearchOnQuitAndLeavesItForTheLoop) {
     poll_input_mode = POLL_UCI_LINES;
     send("setoption name Hash value 1\n  quit now\n");
-    EXPECT_EQ(boundary_of_abort(4), 2);
+    EXPECT_EQ(boundary_of_abort(4), 1);
     // Every later poll sees it again.
     EXPECT_EQ(boundary_of_abort(4), 1);
     std::string line;
@@ -211,6 +215,92 @@ TEST_F(Poll, UciModeEndsTheSearchAtTheEndOfInput) {
     ASSERT_TRUE(read_input_line(line));
     EXPECT_EQ(line, "ucinewgame");
     EXPECT_FALSE(read_input_line(line));
+}
+
+TEST_F(Poll, UciModeKnowsIsreadyByItsFirstWord) {
+    poll_input_mode = POLL_UCI_LINES;
+    send("isready \n isready\nisready\t\nisready now\r\nisreadyx\nIsready\n");
+    std::string text;
+    {
+        CapturedOutput out;
+        EXPECT_EQ(boundary_of_abort(2), 0);
+        text = out.text();
+    }
+    EXPECT_EQ(text, "readyok\nreadyok\nreadyok\nreadyok\n");
+    std::string line;
+    ASSERT_TRUE(read_input_line(line));
+    EXPECT_EQ(line, "isreadyx");
+    ASSERT_TRUE(read_input_line(line));
+    EXPECT_EQ(line, "Isready");
+}
+
+// Input from a file: more than a pipe holds, there at once, then the end of input.
+class FileInput : public PipedInput {
+protected:
+    void use_file(const std::string& text) {
+        file_ = std::tmpfile();
+        ASSERT_NE(file_, nullptr);
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file_), text.size());
+        std::fflush(file_);
+        std::rewind(file_);
+        standard_input.descriptor = fileno(file_);
+    }
+    void TearDown() override {
+        if (file_)
+            std::fclose(file_);
+        file_ = nullptr;
+        PipedInput::TearDown();
+    }
+    std::FILE* file_ = nullptr;
+};
+
+TEST_F(FileInput, StopBehindAFloodOfLinesEndsTheSearchAtTheFirstLook) {
+    std::string flood;
+    for (int i = 0; i < 60000; ++i)
+        flood += "xyzzy " + std::to_string(i) + "\n";
+    for (PollInputMode mode : {POLL_DROP_LINES, POLL_UCI_LINES}) {
+        SetUp();
+        poll_input_mode = mode;
+        use_file(flood + "stop\nucinewgame\n");
+        stop_line_read = false;
+        EXPECT_EQ(boundary_of_abort(1), 1) << mode;
+        EXPECT_TRUE(stop_line_read) << mode;
+        // The UCI loop still gets every other line, in order.
+        std::string line;
+        if (mode == POLL_UCI_LINES) {
+            for (int i = 0; i < 60000; ++i) {
+                ASSERT_TRUE(read_input_line(line));
+                ASSERT_EQ(line, "xyzzy " + std::to_string(i));
+            }
+        }
+        ASSERT_TRUE(read_input_line(line));
+        EXPECT_EQ(line, "ucinewgame") << mode;
+        TearDown();
+    }
+}
+
+TEST_F(FileInput, LinesPastTheLimitAreDiscardedWhole) {
+    const std::string longest(INPUT_LINE_LIMIT, 'x');
+    const std::string too_long(INPUT_LINE_LIMIT + 1, 'y');
+    use_file("uci\n" + too_long + "\n" + longest + "\nisready\n" + too_long + too_long);
+    std::string text;
+    std::string line;
+    {
+        CapturedOutput out;
+        ASSERT_TRUE(read_input_line(line));
+        EXPECT_EQ(line, "uci");
+        ASSERT_TRUE(read_input_line(line));
+        EXPECT_EQ(line, longest);
+        ASSERT_TRUE(read_input_line(line));
+        EXPECT_EQ(line, "isready");
+        // The last line has no end but the end of input; it is dropped too.
+        EXPECT_FALSE(read_input_line(line));
+        text = out.text();
+    }
+    const std::string notice = "info string input line longer than 1048576 bytes discarded\n";
+    EXPECT_EQ(text, notice + notice);
+    EXPECT_TRUE(standard_input.partial.empty());
+    EXPECT_TRUE(input_at_end());
 }
 
 TEST_F(Input, APartialLineIsNotWaitingUntilItsEnd) {
@@ -237,10 +327,10 @@ TEST_F(Input, ReadsLinesInOrderKeptOnesFirst) {
     ASSERT_TRUE(input_line_waiting());
     keep_waiting_line();
     ASSERT_TRUE(input_line_waiting());
-    std::string line;
-    ASSERT_TRUE(peek_waiting_line(line));
-    EXPECT_EQ(line, "");
+    ASSERT_NE(waiting_line(), nullptr);
+    EXPECT_EQ(*waiting_line(), "");
     keep_waiting_line();
+    std::string line;
     ASSERT_TRUE(take_waiting_line(line));
     EXPECT_EQ(line, "isready");
     close_writer();
