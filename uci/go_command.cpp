@@ -1,7 +1,10 @@
 #include "uci/go_command.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
+
+#include "uci/number_word.h"
 
 namespace {
 
@@ -24,37 +27,35 @@ GoCommand read_go_command(std::istream& in, Side turn, bool limit_strength, int 
     bool movetime_given = false;
 
     std::string word;
-    // A number that does not read as one ends the line; the stream leaves a defined value.
+    // A word that does not read as a number ends the line.
     while (in >> word) {
+        bool read = true;
         if (word == time_word) {
             clock_given = true;
-            if (!(in >> p.time))
-                break;
+            read = read_int_word(in, INT_MIN, INT_MAX, p.time);
         } else if (word == increment_word) {
-            if (!(in >> p.increment))
-                break;
+            read = read_int_word(in, INT_MIN, INT_MAX, p.increment);
         } else if (word == "movestogo") {
-            if (!(in >> p.movestogo))
-                break;
+            read = read_int_word(in, INT_MIN, INT_MAX, p.movestogo);
         } else if (word == "movetime") {
             movetime_given = true;
-            if (!(in >> p.movetime))
-                break;
+            read = read_int_word(in, INT_MIN, INT_MAX, p.movetime);
         } else if (word == "depth") {
-            if (!(in >> p.depth))
-                break;
+            read = read_int_word(in, INT_MIN, INT_MAX, p.depth);
         } else if (word == "nodes") {
-            if (!(in >> p.nodes))
-                break;
+            read = read_count_word(in, p.nodes);
         } else if (word == "infinite") {
             go.infinite = true;
         }
+        if (!read)
+            break;
     }
 
     if (clock_given && p.time <= 0 && p.increment <= 0)
         p.time = SMALLEST_TIME;
+    // "Move now" only when nothing else limits the search; beside another limit it is as if unset.
     if (movetime_given && p.movetime <= 0)
-        p.movetime = SMALLEST_TIME;
+        p.movetime = clock_given || p.depth > 0 || p.nodes > 0 ? 0 : SMALLEST_TIME;
 
     if (limit_strength) {
         p.depth = 0;

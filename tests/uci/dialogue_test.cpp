@@ -26,6 +26,47 @@ TEST(Dialogue, IsreadyIsAnsweredWhileSearching) {
     EXPECT_EQ(engine_fen(engine), START_FEN);
 }
 
+// "isready" is known by its first word, as the loop knows it, both while the search runs and
+// while a finished "go infinite" holds its move.
+TEST(Dialogue, IsreadyIsKnownByItsFirstWordDuringASearch) {
+    for (const std::string& fen : {std::string(START_FEN), FORCED_FEN}) {
+        EngineProcess engine;
+        engine.send("position fen " + fen);
+        engine.send("go infinite");
+        if (fen == START_FEN)
+            engine.read_until("info ");
+        std::vector<std::string> lines;
+        for (const std::string line : {"isready ", " isready", "isready\t", "isready now"}) {
+            engine.send(line);
+            ASSERT_TRUE(engine.read_until("readyok", &lines)) << line;
+        }
+        EXPECT_TRUE(lines_starting(lines, "bestmove").empty()) << fen;
+        engine.send("stop");
+        ASSERT_TRUE(engine.read_until("bestmove ", &lines));
+        EXPECT_TRUE(is_legal_text(fen, lines.back().substr(9))) << lines.back();
+    }
+}
+
+TEST(Dialogue, ALinePastTheLengthLimitIsDiscardedWithANotice) {
+    EngineProcess engine;
+    // A line of exactly the limit is a command like any other.
+    std::string longest = "position startpos moves e2e4";
+    longest += std::string((size_t{1} << 20) - longest.size(), ' ');
+    engine.send(longest);
+    engine.send_raw(std::string((size_t{1} << 20) + 1, 'x') + "\nposition startpos moves d2d4\n");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.sync(&lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"info string input line longer than 1048576 bytes discarded", "readyok"}));
+    EXPECT_EQ(engine_fen(engine), "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+}
+
+// Each number is one word: one past its range saturates, and the words after it still count,
+// here the movetime that ends the search.
+TEST(Dialogue, ANumberPastItsRangeLeavesTheRestOfTheLineRead) {
+    EngineProcess engine;
+    EXPECT_TRUE(is_legal_text(START_FEN, search_reply(engine, "go nodes 99999999999999999999999 movetime 300")));
+}
+
 TEST(Dialogue, LinesDuringASearchRunAfterItInOrder) {
     const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1";
     EngineProcess engine;

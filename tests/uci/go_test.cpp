@@ -47,8 +47,30 @@ TEST(GoCommand, ReadsTheSideToMovesClockAndTheLimits) {
     // A word that does not read as a number ends the line.
     expect_fields("depth x movetime 500", WHITE, {0, 0, 0, 0, 0, 0, false});
     expect_fields("depth 3 nodes many depth 5", WHITE, {0, 0, 0, 3, 0, 0, false});
-    expect_fields("depth 99999999999 infinite", WHITE, {0, 0, 0, 2147483647, 0, 0, false});
     expect_fields("depth -1", WHITE, {0, 0, 0, -1, 0, 0, false});
+}
+
+TEST(GoCommand, ANumberIsOneWordThatSaturatesAtItsFieldsRange) {
+    // The words after a number past its range are still read.
+    expect_fields("depth 99999999999 infinite", WHITE, {0, 0, 0, 2147483647, 0, 0, true});
+    expect_fields("nodes 99999999999999999999999 movetime 300", WHITE, {0, 0, 300, 0, 0, UINT64_MAX, false});
+    expect_fields("nodes 18446744073709551615 depth 4", WHITE, {0, 0, 0, 4, 0, UINT64_MAX, false});
+    expect_fields("wtime 99999999999 winc -99999999999 movestogo 5", WHITE,
+                  {2147483647, -2147483647 - 1, 0, 0, 5, 0, false});
+    expect_fields("nodes -5 depth 2", WHITE, {0, 0, 0, 2, 0, 0, false});
+    // What follows the digits in the word is dropped with them, as a stream would leave it.
+    expect_fields("depth 5x movetime 10", WHITE, {0, 0, 10, 5, 0, 0, false});
+    expect_fields("movestogo +7", WHITE, {0, 0, 0, 0, 7, 0, false});
+}
+
+TEST(GoCommand, MovetimeOfZeroMeansMoveNowOnlyAlone) {
+    expect_fields("movetime 0 wtime 60000 btime 60000", WHITE, {60000, 0, 0, 0, 0, 0, false});
+    expect_fields("btime 500 movetime -3", BLACK, {500, 0, 0, 0, 0, 0, false});
+    expect_fields("movetime 0 depth 5", WHITE, {0, 0, 0, 5, 0, 0, false});
+    expect_fields("nodes 100 movetime 0", WHITE, {0, 0, 0, 0, 0, 100, false});
+    expect_fields("movetime 0 infinite", WHITE, {0, 0, 1, 0, 0, 0, true});
+    // The other side's clock is no limit of ours.
+    expect_fields("movetime 0 btime 60000", WHITE, {0, 0, 1, 0, 0, 0, false});
 }
 
 TEST(GoCommand, ClockThatHasRunOutStillGetsTheSmallestLimit) {
