@@ -172,6 +172,8 @@ TEST(Bench, TwoRunsPrintTheSameButForTheirTimes) {
         return n;
     }() + 2);
     EXPECT_EQ(a[a.size() - 2], "signature = " + std::to_string(total));
+    // The engine's fingerprint: any change to what the search or the evaluation does moves it.
+    EXPECT_EQ(total, 6891228u);
     EXPECT_EQ(a.back().rfind("time = ", 0), 0u);
 }
 
