@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/move_text.h"
 #include "support/board_check.h"
@@ -97,6 +99,44 @@ TEST(Fen, DoublePushWritesEnPassantSquare) {
     EXPECT_EQ(pos.to_fen(), "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1");
 }
 
+// Whatever was read, the text written has six fields between single spaces, and a board of
+// eight ranks of eight squares, each run of empty squares one digit, that names every piece on
+// the board.
+void expect_well_formed(const std::string& written, const Position& pos) {
+    std::istringstream in(written);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    ASSERT_EQ(fields.size(), 6u) << written;
+    std::string joined = fields[0];
+    for (size_t i = 1; i < fields.size(); ++i)
+        joined += " " + fields[i];
+    EXPECT_EQ(joined, written);
+
+    std::istringstream board(fields[0]);
+    int ranks = 0;
+    int pieces = 0;
+    for (std::string rank; std::getline(board, rank, '/'); ++ranks) {
+        int squares = 0;
+        bool after_digit = false;
+        for (const char c : rank) {
+            if (c >= '1' && c <= '8') {
+                EXPECT_FALSE(after_digit) << written << ": a run of empty squares split in two";
+                squares += c - '0';
+                after_digit = true;
+            } else {
+                after_digit = false;
+                EXPECT_NE(std::string("PNBRQKpnbrqk").find(c), std::string::npos) << written;
+                ++squares;
+                ++pieces;
+            }
+        }
+        EXPECT_EQ(squares, 8) << written;
+    }
+    EXPECT_EQ(ranks, 8) << written;
+    EXPECT_EQ(pieces, popcount(pos.state->occupied)) << written;
+}
+
 // Malformed texts must never place a piece off the board or corrupt the record; run under sanitizers too.
 TEST(Fen, MalformedTextsStayInBounds) {
     std::mt19937 rng(12345);
@@ -120,7 +160,7 @@ TEST(Fen, MalformedTextsStayInBounds) {
     for (const std::string& t : texts) {
         pos.load_fen(t);
         const std::string written = pos.to_fen();
-        EXPECT_FALSE(written.empty());
+        expect_well_formed(written, pos);
         EXPECT_EQ(pos.side_squares[WHITE] & pos.side_squares[BLACK], 0u) << t;
         EXPECT_EQ(pos.side_squares[WHITE] | pos.side_squares[BLACK], pos.state->occupied) << t;
         const ScratchState scratch = recompute_from_scratch(pos);

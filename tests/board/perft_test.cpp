@@ -58,8 +58,9 @@ TEST(PerftSuite, PublicPositions) { run_suite(6, leaf_budget()); }
 
 TEST(PerftSuite, DISABLED_DeepPerftSuite) { run_suite(6, UINT64_MAX); }
 
-// At every node of a few trees the incremental record must equal a from-scratch build, and
-// make followed by unmake must restore the position and the record below.
+// At every node of a few trees the incremental record must equal a from-scratch build, its
+// attack maps, pins, screens and checkers must equal what walking the lines finds, and make
+// followed by unmake must restore the position and the record below.
 void walk(Position& pos, int depth) {
     const ScratchState scratch = recompute_from_scratch(pos);
     const PlyState& st = *pos.state;
@@ -71,9 +72,16 @@ void walk(Position& pos, int depth) {
         ASSERT_EQ(st.piece_square_sum[s].endgame, scratch.piece_square_sum[s].endgame) << pos.to_fen();
         ASSERT_EQ(st.piece_material[s], scratch.piece_material[s]) << pos.to_fen();
     }
-    const PlyState kept = st;
-    pos.compute_derived_state();
-    ASSERT_TRUE(same_record(kept, *pos.state)) << pos.to_fen();
+    const WalkedState walked = walk_derived_state(pos);
+    ASSERT_EQ(st.occupied, walked.occupied) << pos.to_fen();
+    for (Side s : {WHITE, BLACK})
+        for (int kind = 0; kind < 7; ++kind)
+            ASSERT_EQ(st.attacks[s][kind], walked.attacks[s][kind])
+                << pos.to_fen() << " side " << s << " kind " << kind;
+    ASSERT_EQ(st.enemy_attacks, walked.enemy_attacks) << pos.to_fen();
+    ASSERT_EQ(st.pinned, walked.pinned) << pos.to_fen();
+    ASSERT_EQ(st.check_screens, walked.check_screens) << pos.to_fen();
+    ASSERT_EQ(st.checking_pieces, walked.checking_pieces) << pos.to_fen();
     if (depth == 0)
         return;
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "board/attacks.h"
 #include "board/masks.h"
 #include "eval/eval_context.h"
@@ -56,14 +54,19 @@ INSTANTIATE_TEST_SUITE_P(Positions, KpkProbe, ::testing::ValuesIn(kpk_cases));
 
 TEST(KpkProbe, BlackPawnFoldsOntoTheWhiteEntry) {
     // Black king e3, pawn e4, white king e1, black to move: white king d6, pawn d5, black king d8,
-    // white to move.
-    const int i = kpk_index(43, 59, 35, WHITE);
-    EXPECT_EQ(i, ((3 + 4 * 2) << 13) | (59 << 6) | 43);
+    // white to move. Pawn field file d (3) + 4 x (6 - rank index 4) = 11, kings 59 and 43.
+    const int i = 93931;
+    EXPECT_EQ(kpk_index(43, 59, 35, WHITE), i);
     EXPECT_TRUE(bit_set(i));
     auto white = position_from("3k4/8/3K4/3P4/8/8/8/8 w - -");
     auto black = position_from("8/8/8/8/4p3/4k3/8/4K3 b - -");
     EXPECT_TRUE(kpk_pawn_side_wins(*white));
     EXPECT_TRUE(kpk_pawn_side_wins(*black));
+    // Both probes read that very bit: with it cleared neither position is won.
+    kpk_wins[i >> 6] ^= uint64_t{1} << (i & 63);
+    EXPECT_FALSE(kpk_pawn_side_wins(*white));
+    EXPECT_FALSE(kpk_pawn_side_wins(*black));
+    kpk_wins[i >> 6] ^= uint64_t{1} << (i & 63);
 }
 
 TEST(KpkBitbase, ImpossiblePositionsAreNeverWins) {
@@ -80,7 +83,7 @@ TEST(KpkBitbase, ImpossiblePositionsAreNeverWins) {
     }
 }
 
-TEST(KpkBitbase, ReportsItsSize) {
+TEST(KpkBitbase, CountsOfWins) {
     int pawn_side_to_move = 0;
     int defender_to_move = 0;
     for (int i = 0; i < 196608; ++i) {
@@ -91,12 +94,8 @@ TEST(KpkBitbase, ReportsItsSize) {
         else
             ++pawn_side_to_move;
     }
-    std::cout << "king-pawn-king wins: " << pawn_side_to_move << " with the pawn side to move, "
-              << defender_to_move << " with the defender to move\n";
-    RecordProperty("wins_pawn_side_to_move", pawn_side_to_move);
-    RecordProperty("wins_defender_to_move", defender_to_move);
-    // Moving first never hurts the pawn side in this ending (no zugzwang against it).
-    EXPECT_GT(pawn_side_to_move, defender_to_move);
+    EXPECT_EQ(pawn_side_to_move, 62480);
+    EXPECT_EQ(defender_to_move, 48802);
 }
 
 }  // namespace

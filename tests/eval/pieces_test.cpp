@@ -27,6 +27,8 @@ const TermCase term_cases[] = {
     {"queen_behind_rook", add_line_mobility, "7k/8/8/8/8/8/R7/Q6K w - -", WHITE, {21, 42}},
     {"rook_behind_queen", add_line_mobility, "7k/8/8/8/8/8/Q7/R6K w - -", WHITE, {11, 22}},
     {"bishop_long_diagonal", add_diagonal_mobility, "7k/8/8/8/8/8/8/B6K w - -", WHITE, {15, 15}},
+    // Black's rook a8, knight b8, pawn a7 and king e8: 536 + 300 + 71 + 10 and 545 + 310 + 100 - 24.
+    {"material_and_squares", add_material_and_squares, "rn2k3/p7/8/8/8/8/8/4K3 w - -", BLACK, {917, 931}},
     {"bishop_pair", add_bishop_pair, "7k/8/8/8/8/8/8/BB5K w - -", WHITE, {40, 50}},
     {"single_bishop", add_bishop_pair, "7k/8/8/8/8/8/8/B6K w - -", WHITE, {0, 0}},
     // King safety: (count) x (weight).
@@ -80,14 +82,6 @@ TEST_P(PieceTerms, AddsExactly) {
 INSTANTIATE_TEST_SUITE_P(Positions, PieceTerms, ::testing::ValuesIn(term_cases),
                          [](const ::testing::TestParamInfo<TermCase>& info) { return info.param.name; });
 
-TEST(PieceTerms, MaterialAndSquaresAreTheKeptSums) {
-    auto pos = position_from(INITIAL);
-    EvalContext ctx = context_for(*pos, BLACK);
-    add_material_and_squares(ctx);
-    EXPECT_EQ(ctx.score[BLACK].opening, pos->state->piece_square_sum[BLACK].opening);
-    EXPECT_EQ(ctx.score[BLACK].endgame, pos->state->piece_square_sum[BLACK].endgame);
-}
-
 TEST(KnightMobility, ByReachableSquares) {
     // A knight on e4; own pawns on its squares take them out of reach one by one.
     const int expected[9] = {-3, -2, -1, 0, 1, 2, 3, 4, 4};
@@ -105,17 +99,52 @@ TEST(KnightMobility, ByReachableSquares) {
     }
 }
 
-TEST(SliderMobility, TablesAndWeights) {
-    const int bishop[14] = {-4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 5, 6, 6, 7};
-    const int rook[15] = {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 6, 7, 7};
-    for (int n = 0; n < 14; ++n)
-        EXPECT_EQ(bishop_mobility[n], bishop[n]) << n;
-    for (int n = 0; n < 15; ++n)
-        EXPECT_EQ(rook_mobility[n], rook[n]) << n;
-    const PhaseScore weights[7] = {{0, 0}, {4, 4}, {5, 5}, {2, 4}, {1, 2}, {0, 0}, {0, 0}};
-    for (PieceKind kind = PAWN; kind <= EMPTY; ++kind) {
-        EXPECT_EQ(mobility_weight_opening[kind], weights[kind].opening) << kind;
-        EXPECT_EQ(mobility_weight_endgame[kind], weights[kind].endgame) << kind;
+// A white slider on d4 that reaches exactly n squares along its diagonals or its lines: each
+// ray ends on an enemy knight where it should stop, or is closed at once by an own pawn.
+std::unique_ptr<Position> slider_reaching(PieceKind kind, bool diagonal, int n) {
+    struct Ray {
+        int step;
+        int length;
+    };
+    const Ray diagonals[4] = {{9, 4}, {7, 3}, {-7, 3}, {-9, 3}};
+    const Ray lines[4] = {{8, 4}, {1, 4}, {-1, 3}, {-8, 3}};
+    const Square d4 = 27;
+    auto pos = position_from("k7/8/8/8/8/8/8/7K w - -");
+    pos->add_piece(WHITE, kind, d4);
+    for (const Ray& ray : diagonal ? diagonals : lines) {
+        const int reach = n < ray.length ? n : ray.length;
+        n -= reach;
+        if (reach == 0)
+            pos->add_piece(WHITE, PAWN, d4 + ray.step);
+        else if (reach < ray.length)
+            pos->add_piece(BLACK, KNIGHT, d4 + reach * ray.step);
+    }
+    pos->compute_derived_state();
+    return pos;
+}
+
+TEST(SliderMobility, ByReachableSquares) {
+    const int bishop_mobility_by_count[14] = {-4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 5, 6, 6, 7};
+    const int rook_mobility_by_count[15] = {-5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 6, 7, 7};
+    struct Slider {
+        PieceKind kind;
+        bool diagonal;
+        PhaseScore weight;
+    };
+    const Slider sliders[] = {
+        {BISHOP, true, {5, 5}}, {QUEEN, true, {1, 2}}, {ROOK, false, {2, 4}}, {QUEEN, false, {1, 2}}};
+    for (const Slider& s : sliders) {
+        for (int n = 0; n <= (s.diagonal ? 13 : 14); ++n) {
+            auto pos = slider_reaching(s.kind, s.diagonal, n);
+            EvalContext ctx = context_for(*pos, WHITE);
+            if (s.diagonal)
+                add_diagonal_mobility(ctx);
+            else
+                add_line_mobility(ctx);
+            const int t = s.diagonal ? bishop_mobility_by_count[n] : rook_mobility_by_count[n];
+            EXPECT_EQ(ctx.score[WHITE].opening, t * s.weight.opening) << pos->to_fen() << ": " << n;
+            EXPECT_EQ(ctx.score[WHITE].endgame, t * s.weight.endgame) << pos->to_fen() << ": " << n;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -199,13 +200,32 @@ TEST_F(Deepening, StopDuringDepthOneEndsDepthTwoAtItsFirstBoundary) {
     EXPECT_TRUE(BoardSnapshot(*pos) == before);
 }
 
-TEST_F(Deepening, ATimedSearchReturnsAPlayableMove) {
+TEST_F(Deepening, ATimedSearchEndsByTheClock) {
     auto pos = search_position("r1bq1r1k/1pp1n1pp/1p1p4/4p2Q/4Pp2/1BNP4/PPP2PPP/3R1RK1 w - - 2 14");
     const BoardSnapshot before(*pos);
     GoParameters p;
     p.movetime = 30;
+    // Far more than 30 ms can search, so that a search deaf to the clock still ends.
+    p.nodes = 2000000;
+    const auto start = std::chrono::steady_clock::now();
     const SearchRun run = run_search(*pos, p);
-    ASSERT_FALSE(run.lines.empty());
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+
+    int deepest = 0;
+    for (const std::string& line : run.lines)
+        if (line.find(" pv") != std::string::npos)
+            deepest = static_cast<int>(info_field(line, "depth"));
+    // Depth 2 ends at node 202, before the first poll that may stop the search, so two depths
+    // complete however slow the machine; neither the depth nor the node limit ended it.
+    EXPECT_GE(deepest, 2);
+    EXPECT_LT(deepest, 127);
+    EXPECT_LT(node_count, p.nodes);
+    // The last depth's limit is 30 ms, or 15 when the best move so far wins material. The poll
+    // stops only past it, and the margin above it is wide enough for a loaded machine.
+    EXPECT_TRUE(poll_time_limit == 30 || poll_time_limit == 15) << poll_time_limit;
+    EXPECT_GT(elapsed, poll_time_limit);
+    EXPECT_LT(elapsed, poll_time_limit + 1000);
     EXPECT_NE(find_legal_move(*pos, move_to_string(run.move)), NO_MOVE);
     EXPECT_TRUE(BoardSnapshot(*pos) == before);
 }

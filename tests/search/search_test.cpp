@@ -139,9 +139,35 @@ TEST(Reductions, TwoPliesOnceEnoughBadQuietMovesWereReduced) {
     EXPECT_EQ(count, 20);
 }
 
-TEST(PrunedMoves, NeverScoreAboveAlpha) {
-    EXPECT_EQ(pruned_move_score(100, 300, -50), 100);
-    EXPECT_EQ(pruned_move_score(100, 120, -50), 70);
+TEST_F(Node, PrunedMovesNeverScoreAboveAlpha) {
+    // The king is shut in and each knight move is quiet and loses the knight, so at depth 1 every
+    // move is pruned and none is searched.
+    auto pos = search_position("k7/8/8/8/6p1/8/r7/6NK w - - 0 1");
+    set_root(*pos);
+    Move moves[MOVE_LIST_CAPACITY];
+    Move* end = generate_legal_moves(*pos, moves);
+    ASSERT_EQ(end - moves, 3);
+    for (Move* m = moves; m != end; ++m)
+        ASSERT_EQ(see(*pos, *m), -330) << move_to_string(*m);
+    // No piece of the side to move is threatened, so nothing is added to the evaluation but the 4.
+    const int refined_eval = evaluate(pos.get()) + 4;
+    ASSERT_LT(refined_eval - 330, 1000);
+
+    struct Case {
+        int alpha;
+        int score;
+    };
+    // Below the moves' worth the score is held down to alpha; above it, the moves' worth.
+    for (const Case c : {Case{-2000, -2000}, Case{1000, refined_eval - 330}}) {
+        tt_clear();
+        node_count = 0;
+        EXPECT_EQ(search(pos.get(), c.alpha, 2000, 1, PV_NODE, &records.ply[1]), c.score) << c.alpha;
+        EXPECT_EQ(node_count, 1u) << c.alpha;
+        tt_clear();
+        node_count = 0;
+        EXPECT_EQ(search_pv(pos.get(), c.alpha, 2000, 1, &records.ply[1]), c.score) << c.alpha;
+        EXPECT_EQ(node_count, 1u) << c.alpha;
+    }
 }
 
 TEST_F(Node, ThreatenedPiecesAndTheRefinedEvaluation) {
