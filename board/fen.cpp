@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <sstream>
 
 #include "board/move_text.h"
@@ -20,7 +21,8 @@ void Position::load_fen(const std::string& text) {
     // An empty text has no side character; white to move is the natural reading.
     char last_read = 'w';
 
-    int cursor = 56;
+    // 64 bits: no text that fits in memory can move it out of range, however long.
+    int64_t cursor = 56;
     while (in.get(c)) {
         last_read = c;
         if (is_fen_space(c))
@@ -34,9 +36,10 @@ void Position::load_fen(const std::string& text) {
             const std::string::size_type k = piece_letters[side].find(c);
             // A letter that would land off the board or on an occupied square is dropped.
             if (k != std::string::npos && cursor >= 0 && cursor < 64 && kind_on_square[cursor] == EMPTY) {
-                add_piece(side, static_cast<PieceKind>(k), cursor);
+                const Square square = static_cast<Square>(cursor);
+                add_piece(side, static_cast<PieceKind>(k), square);
                 if (static_cast<PieceKind>(k) == KING)
-                    king_location[side] = cursor;
+                    king_location[side] = square;
             }
             cursor += 1;
         }

@@ -92,6 +92,16 @@ TEST(Fen, MissingKingAndOffBoardLetters) {
     EXPECT_EQ(popcount(pos.state->occupied), 1);
 }
 
+// A board field long enough to carry a 32-bit square cursor past its range: the letter after it
+// is still off the board. The sanitizer build catches an overflow on the way.
+TEST(Fen, BoardFieldOfAnyLengthKeepsTheCursorInRange) {
+    const size_t past_int = (size_t{1} << 27) + 4;
+    Position pos;
+    pos.load_fen(std::string(past_int, '/') + "K b - - 0 1");
+    EXPECT_EQ(pos.state->occupied, 0u);
+    EXPECT_EQ(pos.turn, BLACK);
+}
+
 TEST(Fen, DoublePushWritesEnPassantSquare) {
     Position pos;
     pos.load_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
