@@ -2,12 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 TranspositionTable transposition_table;
 
@@ -16,8 +10,8 @@ namespace {
 // Tables of this size or more start on a large-page boundary.
 constexpr uint64_t HUGE_PAGE_BYTES = uint64_t{1} << 21;
 
-// The most clusters whose block this platform can address (sizes above PTRDIFF_MAX are refused
-// by malloc) while the count still fits in 32 bits.
+// The most clusters whose block this platform can address (no object may pass PTRDIFF_MAX
+// bytes) while the count still fits in 32 bits.
 uint32_t addressable_cluster_limit() {
     const uint64_t max_block = static_cast<uint64_t>(PTRDIFF_MAX);
     const uint64_t fitting = (max_block - (HUGE_PAGE_BYTES - 1)) / sizeof(TranspositionCluster);
@@ -25,6 +19,14 @@ uint32_t addressable_cluster_limit() {
     while (n > fitting)
         n >>= 1;
     return n;
+}
+
+size_t array_bytes(uint32_t clusters) {
+    return static_cast<size_t>(uint64_t{clusters} * sizeof(TranspositionCluster));
+}
+
+size_t alignment_for(size_t bytes) {
+    return bytes >= HUGE_PAGE_BYTES ? static_cast<size_t>(HUGE_PAGE_BYTES) : 64;
 }
 
 } // namespace
@@ -48,37 +50,31 @@ bool tt_resize(uint64_t bytes) {
         return true;
 
     // The new block first: when it cannot be had, the old table goes on serving.
-    const uint64_t array_bytes = uint64_t{n} * sizeof(TranspositionCluster);
-    const uint64_t alignment = array_bytes >= HUGE_PAGE_BYTES ? HUGE_PAGE_BYTES : 64;
-    void* block = std::malloc(static_cast<size_t>(array_bytes + alignment - 1));
-    if (!block)
+    const size_t size = array_bytes(n);
+    ZeroedBlock fresh;
+    void* start = zeroed_block_take(fresh, size, alignment_for(size));
+    if (!start)
         return false;
-    std::free(tt.block);
+    zeroed_block_release(tt.block);
 
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + (alignment - 1)) & ~static_cast<uintptr_t>(alignment - 1);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Probes land anywhere in the table; large pages spare most of the address-translation misses.
-    if (alignment == HUGE_PAGE_BYTES)
-        madvise(reinterpret_cast<void*>(start), static_cast<size_t>(array_bytes), MADV_HUGEPAGE);
-#endif
-    tt.block = block;
-    tt.clusters = reinterpret_cast<TranspositionCluster*>(start);
+    tt.block = fresh;
+    tt.clusters = static_cast<TranspositionCluster*>(start);
     tt.cluster_total = n;
-    std::memset(static_cast<void*>(tt.clusters), 0, static_cast<size_t>(array_bytes));
     tt.generation = 0;
     return true;
 }
 
 void tt_clear() {
     TranspositionTable& tt = transposition_table;
-    if (tt.clusters)
-        std::memset(static_cast<void*>(tt.clusters), 0, size_t{tt.cluster_total} * sizeof(TranspositionCluster));
+    if (tt.clusters) {
+        const size_t size = array_bytes(tt.cluster_total);
+        tt.clusters = static_cast<TranspositionCluster*>(zeroed_block_clear(tt.block, size, alignment_for(size)));
+    }
     tt.generation = 0;
 }
 
 TranspositionTable::~TranspositionTable() {
-    std::free(block);
-    block = nullptr;
+    zeroed_block_release(block);
     clusters = nullptr;
     cluster_total = 0;
 }

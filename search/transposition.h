@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/types.h"
+#include "search/zeroed_block.h"
 
 // Hash table of earlier search results: clusters of four 16-byte entries, one cache line each.
 
@@ -35,8 +36,8 @@ public:
     uint32_t cluster_total = 0;
     uint8_t generation = 0;
     TranspositionCluster* clusters = nullptr;
-    // The address malloc gave; the clusters start at the next 64-byte boundary inside it.
-    void* block = nullptr;
+    // The memory the clusters live in; they start at its first aligned address.
+    ZeroedBlock block;
 
     constexpr TranspositionTable() = default;
     TranspositionTable(const TranspositionTable&) = delete;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #endif
 
 #include "search/transposition.h"
+#include "search/zeroed_block.h"
 
 namespace {
 
@@ -42,8 +44,29 @@ protected:
 
 uint64_t key_of(uint32_t high, uint32_t low) { return (uint64_t{high} << 32) | low; }
 
-TEST(TranspositionLayout, EntryAndClusterSizes) {
-    EXPECT_EQ(sizeof(TranspositionEntry), 16u);
+bool all_zero(const void* p, size_t bytes) {
+    const unsigned char* b = static_cast<const unsigned char*>(p);
+    return bytes == 0 || (b[0] == 0 && std::memcmp(b, b + 1, bytes - 1) == 0);
+}
+
+bool table_is_zero() {
+    return all_zero(transposition_table.clusters, size_t{transposition_table.cluster_total} * sizeof(TranspositionCluster));
+}
+
+#if defined(__linux__)
+// A field of /proc/self/statm (0: address space, 1: resident) in bytes; 0 when unreadable.
+uint64_t statm_bytes(int field) {
+    long pages[2] = {0, 0};
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages[0], &pages[1]) != 2)
+            pages[0] = pages[1] = 0;
+        std::fclose(f);
+    }
+    return static_cast<uint64_t>(pages[field]) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+#endif
+
+TEST(TranspositionLayout, EntryFieldOffsets) {
     EXPECT_EQ(offsetof(TranspositionEntry, key_low), 0u);
     EXPECT_EQ(offsetof(TranspositionEntry, key_high), 4u);
     EXPECT_EQ(offsetof(TranspositionEntry, generation), 8u);
@@ -51,7 +74,24 @@ TEST(TranspositionLayout, EntryAndClusterSizes) {
     EXPECT_EQ(offsetof(TranspositionEntry, score), 10u);
     EXPECT_EQ(offsetof(TranspositionEntry, eval), 12u);
     EXPECT_EQ(offsetof(TranspositionEntry, move), 14u);
-    EXPECT_EQ(sizeof(TranspositionCluster), 64u);
+}
+
+// Clusters never straddle a cache line, and tables of 2 MB or more sit on large-page boundaries,
+// also after a clear (which may hand the table a new block).
+TEST_F(TranspositionSizing, ClustersStayAlignedThroughResizeAndClear) {
+    const uint64_t huge_page = uint64_t{1} << 21;
+    for (uint64_t bytes : {uint64_t{64}, uint64_t{4096}, uint64_t{MB}, huge_page, 8 * uint64_t{MB}, uint64_t{1} << 25}) {
+        ASSERT_TRUE(tt_resize(bytes)) << bytes;
+        for (int cleared = 0; cleared < 2; ++cleared) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(transposition_table.clusters);
+            EXPECT_EQ(at % 64, 0u) << bytes << " cleared " << cleared;
+            if (bytes >= huge_page) {
+                EXPECT_EQ(at % huge_page, 0u) << bytes << " cleared " << cleared;
+            }
+            tt_store(0x0123456789abcdefULL, SCORE_EXACT, 1, 2, 3, 0x0004);
+            tt_clear();
+        }
+    }
 }
 
 TEST_F(TranspositionSizing, ClusterCounts) {
@@ -103,11 +143,7 @@ TEST_F(TranspositionSizing, ResizeAlignsZeroesAndResetsGeneration) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(tt.clusters) % 64, 0u);
     EXPECT_EQ(tt.generation, 0);
     EXPECT_EQ(tt_probe(0x123456789abcdef0ULL), nullptr);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(tt.clusters);
-    bool all_zero = true;
-    for (size_t i = 0; i < size_t{tt.cluster_total} * 64; ++i)
-        all_zero = all_zero && bytes[i] == 0;
-    EXPECT_TRUE(all_zero);
+    EXPECT_TRUE(table_is_zero());
 
     // Below one cluster the table still has one, and works.
     ASSERT_TRUE(tt_resize(10));
@@ -118,6 +154,26 @@ TEST_F(TranspositionSizing, ResizeAlignsZeroesAndResetsGeneration) {
     EXPECT_EQ(tt_probe(42 << 2)->score, 100);
 }
 
+#if defined(__linux__)
+// The point of taking the table zeroed from the system: neither sizing nor clearing brings into
+// memory the pages of the table that no search has used, and the used ones are zero after it.
+TEST_F(TranspositionSizing, UnusedPartsOfALargeTableStayOutOfMemory) {
+    const uint64_t table = uint64_t{1} << 28;
+    const uint64_t before = statm_bytes(1);
+    ASSERT_NE(before, 0u);
+    ASSERT_TRUE(tt_resize(table));
+    EXPECT_LT(statm_bytes(1), before + table / 8);
+    tt_clear();
+    EXPECT_LT(statm_bytes(1), before + table / 8);
+
+    std::memset(static_cast<void*>(transposition_table.clusters), 0xa5, table / 16);
+    tt_store(0x0123456789abcdefULL, SCORE_EXACT, 1, 2, 3, 0x0004);
+    tt_clear();
+    EXPECT_LT(statm_bytes(1), before + table / 8);
+    EXPECT_TRUE(table_is_zero());
+}
+#endif
+
 #if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 // Runs in a child process: caps the address space, then asks for more than the cap allows.
 void resize_beyond_the_address_space_limit() {
@@ -126,15 +182,9 @@ void resize_beyond_the_address_space_limit() {
     TranspositionCluster* const before = transposition_table.clusters;
     transposition_table.generation = 3;
 
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(f);
-    }
-    const rlim_t in_use = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlim_t in_use = statm_bytes(0);
     const rlimit limit = {in_use + (rlim_t{64} << 20), in_use + (rlim_t{64} << 20)};
-    if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+    if (in_use == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
         std::_Exit(2);
 
     const bool resized = tt_resize(uint64_t{1} << 30);
@@ -272,17 +322,71 @@ TEST_F(TranspositionTableUse, KeysMapToClusterByTheirLowBits) {
 }
 
 TEST_F(TranspositionTableUse, ClearEmptiesEveryClusterAndKeepsTheSize) {
-    ASSERT_TRUE(tt_resize(uint64_t{MB}));
-    for (uint64_t i = 1; i <= 1000; ++i)
-        tt_store(i * 0x9e3779b97f4a7c15ULL, SCORE_EXACT, 4, 1, 1, 0x0004);
-    transposition_table.generation = 12;
-    tt_clear();
-    EXPECT_EQ(transposition_table.cluster_total, 1u << 14);
-    EXPECT_EQ(transposition_table.generation, 0);
-    int hits = 0;
-    for (uint64_t i = 1; i <= 1000; ++i)
-        hits += tt_probe(i * 0x9e3779b97f4a7c15ULL) != nullptr;
-    EXPECT_EQ(hits, 0);
+    // Below and above the size that takes large pages; the larger one filled to its last byte.
+    for (uint64_t bytes : {uint64_t{MB}, 4 * uint64_t{MB}}) {
+        ASSERT_TRUE(tt_resize(bytes));
+        const uint32_t total = transposition_table.cluster_total;
+        for (uint64_t i = 1; i <= 1000; ++i)
+            tt_store(i * 0x9e3779b97f4a7c15ULL, SCORE_EXACT, 4, 1, 1, 0x0004);
+        if (bytes > MB)
+            std::memset(static_cast<void*>(transposition_table.clusters), 0xa5, size_t{total} * sizeof(TranspositionCluster));
+        transposition_table.generation = 12;
+        tt_clear();
+        EXPECT_EQ(transposition_table.cluster_total, total) << bytes;
+        EXPECT_EQ(transposition_table.generation, 0) << bytes;
+        EXPECT_TRUE(table_is_zero()) << bytes;
+        int hits = 0;
+        for (uint64_t i = 1; i <= 1000; ++i)
+            hits += tt_probe(i * 0x9e3779b97f4a7c15ULL) != nullptr;
+        EXPECT_EQ(hits, 0) << bytes;
+
+        // The cleared table takes entries again.
+        tt_store(0x00000abc00000100ULL, SCORE_AT_MOST, 6, -7, 8, 0x0009);
+        const TranspositionEntry* e = tt_probe(0x00000abc00000100ULL);
+        ASSERT_NE(e, nullptr) << bytes;
+        EXPECT_EQ(e->score, -7) << bytes;
+    }
+}
+
+// The memory under the table: zero from the start, zero again after a clear, the start aligned
+// inside what the system gave; a block that cannot be had leaves the one passed in alone.
+TEST(ZeroedBlock, TakeClearAndRefusal) {
+    struct Case {
+        size_t bytes;
+        size_t alignment;
+    };
+    const Case cases[] = {{64, 64}, {100, 64}, {size_t{1} << 20, 64}, {size_t{3} << 20, size_t{1} << 21}};
+    for (const Case& c : cases) {
+        ZeroedBlock block;
+        void* start = zeroed_block_take(block, c.bytes, c.alignment);
+        ASSERT_NE(start, nullptr) << c.bytes;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+        const uintptr_t base = reinterpret_cast<uintptr_t>(block.base);
+        EXPECT_EQ(at % c.alignment, 0u) << c.bytes;
+        EXPECT_GE(at, base) << c.bytes;
+        EXPECT_LE(at + c.bytes, base + block.size) << c.bytes;
+        EXPECT_TRUE(all_zero(block.base, block.size)) << c.bytes;
+
+        std::memset(block.base, 0x5a, block.size);
+        start = zeroed_block_clear(block, c.bytes, c.alignment);
+        ASSERT_NE(start, nullptr) << c.bytes;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(start) % c.alignment, 0u) << c.bytes;
+        EXPECT_TRUE(all_zero(block.base, block.size)) << c.bytes;
+
+        zeroed_block_release(block);
+        EXPECT_EQ(block.base, nullptr);
+        EXPECT_EQ(block.size, 0u);
+    }
+
+    ZeroedBlock held;
+    ASSERT_NE(zeroed_block_take(held, 64, 64), nullptr);
+    const ZeroedBlock copy = held;
+    for (size_t bytes : {SIZE_MAX - 10, SIZE_MAX / 16 * 15}) {
+        EXPECT_EQ(zeroed_block_take(held, bytes, 64), nullptr) << bytes;
+        EXPECT_EQ(held.base, copy.base);
+        EXPECT_EQ(held.size, copy.size);
+    }
+    zeroed_block_release(held);
 }
 
 }  // namespace

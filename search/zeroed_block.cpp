@@ -1,0 +1,129 @@
+#include "search/zeroed_block.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#elif defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define VOMTARN_ANONYMOUS_MAP 1
+#endif
+
+namespace {
+
+void* system_take(size_t size) {
+#if defined(_WIN32)
+    return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#elif defined(VOMTARN_ANONYMOUS_MAP)
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+#else
+    return std::calloc(1, size);
+#endif
+}
+
+void system_release(void* base, size_t size) {
+#if defined(_WIN32)
+    (void)size;
+    VirtualFree(base, 0, MEM_RELEASE);
+#elif defined(VOMTARN_ANONYMOUS_MAP)
+    munmap(base, size);
+#else
+    (void)size;
+    std::free(base);
+#endif
+}
+
+void* aligned_start(void* base, size_t alignment) {
+    const uintptr_t mask = static_cast<uintptr_t>(alignment - 1);
+    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(base) + mask) & ~mask);
+}
+
+#if defined(VOMTARN_ANONYMOUS_MAP)
+#if defined(__APPLE__)
+using MincoreFlag = char;
+#else
+using MincoreFlag = unsigned char;
+#endif
+
+// Pages not in memory are still zero, and writing them would bring every one in (seconds for a
+// large table); pages in memory are written, not dropped, so the next search does not fault them
+// back in. False when residency cannot be asked.
+bool clear_resident_pages(ZeroedBlock& block) {
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (page_size <= 0)
+        return false;
+    const size_t page = static_cast<size_t>(page_size);
+    const size_t pages = block.size / page + (block.size % page != 0);
+    MincoreFlag* resident = static_cast<MincoreFlag*>(std::malloc(pages));
+    if (!resident)
+        return false;
+    const bool known = mincore(block.base, block.size, resident) == 0;
+    for (size_t i = 0; known && i < pages;) {
+        if (!(resident[i] & 1)) {
+            ++i;
+            continue;
+        }
+        const size_t first = i;
+        while (i < pages && (resident[i] & 1))
+            ++i;
+        const size_t end = i * page < block.size ? i * page : block.size;
+        std::memset(static_cast<char*>(block.base) + first * page, 0, end - first * page);
+    }
+    std::free(resident);
+    return known;
+}
+#endif
+
+} // namespace
+
+void* zeroed_block_take(ZeroedBlock& block, size_t bytes, size_t alignment) {
+    if (bytes > SIZE_MAX - (alignment - 1))
+        return nullptr;
+    const size_t size = bytes + (alignment - 1);
+    void* base = system_take(size);
+    if (!base)
+        return nullptr;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Tables are probed anywhere; large pages spare most of the address-translation misses.
+    madvise(base, size, MADV_HUGEPAGE);
+#endif
+    block.base = base;
+    block.size = size;
+    return aligned_start(base, alignment);
+}
+
+void* zeroed_block_clear(ZeroedBlock& block, size_t bytes, size_t alignment) {
+#if defined(_WIN32)
+    // Decommitting would zero in place, but the commit back could fail and leave no table.
+    ZeroedBlock fresh;
+    if (void* start = zeroed_block_take(fresh, bytes, alignment)) {
+        zeroed_block_release(block);
+        block = fresh;
+        return start;
+    }
+#elif defined(VOMTARN_ANONYMOUS_MAP)
+    (void)bytes;
+    if (clear_resident_pages(block))
+        return aligned_start(block.base, alignment);
+#else
+    (void)bytes;
+#endif
+    std::memset(block.base, 0, block.size);
+    return aligned_start(block.base, alignment);
+}
+
+void zeroed_block_release(ZeroedBlock& block) {
+    if (block.base)
+        system_release(block.base, block.size);
+    block = ZeroedBlock();
+}
