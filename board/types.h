@@ -33,8 +33,10 @@ constexpr int MATE_SCORE = 32000;
 constexpr int MATE_BOUND = 31872;
 constexpr int INFINITE_SCORE = 32767;
 
-// Room for every legal position (the most known is 218 moves).
-constexpr int MOVE_LIST_CAPACITY = 256;
+// Room for any position of at most 16 pieces a side with one king: 15 pieces of at most 27
+// moves (a queen; a pawn's promotions make at most 12) and 8 king moves (a king that may still
+// castle stands on its first rank, where it has 5 steps).
+constexpr int MOVE_LIST_CAPACITY = 15 * 27 + 8;
 constexpr int STATE_STACK_CAPACITY = 1024;
 constexpr int PLY_LIMIT = 128;
 

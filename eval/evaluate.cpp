@@ -23,6 +23,10 @@ constexpr uint32_t DARK_SQUARES_HALF = 0xaa55aa55;
 
 constexpr int PHASE_FULL = 1024;
 
+// Crowded boards (fifteen queens a side) can score past the 16 bits the hash table keeps and into
+// the mate scores; the limit leaves the search's margins (a capture and a promotion) below them.
+constexpr int EVAL_LIMIT = MATE_BOUND - 2048;
+
 inline int piece_count(uint64_t signature, PieceKind kind, Side side) {
     return static_cast<int>((signature >> (8 * kind + 4 * side)) & 0xf);
 }
@@ -176,5 +180,6 @@ EVAL_FLATTEN int evaluate(Position* pos) {
     const int v = ((ctx.score[t].opening - ctx.score[o].opening) * phase +
                    (PHASE_FULL - phase) * (ctx.score[t].endgame - ctx.score[o].endgame)) /
                   PHASE_FULL;
-    return (v * scale) / 16;
+    const int scaled = (v * scale) / 16;
+    return scaled > EVAL_LIMIT ? EVAL_LIMIT : scaled < -EVAL_LIMIT ? -EVAL_LIMIT : scaled;
 }

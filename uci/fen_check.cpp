@@ -3,23 +3,14 @@
 namespace {
 
 constexpr Bitboard FIRST_AND_EIGHTH_RANKS = 0xff000000000000ffULL;
+// Any pieces up to this many a side: the move lists and the material signature's counts of 15
+// of a kind are sized for it.
 constexpr int MOST_PIECES = 16;
-constexpr int PAWNS_AND_PROMOTIONS = 8;
 
 const char* const SIDE_NAMES[2] = {"white", "black"};
 
 int count(const Position& pos, Side side, PieceKind kind) {
     return popcount(pos.side_squares[side] & pos.type_squares[kind]);
-}
-
-int more_than(int n, int start) {
-    return n > start ? n - start : 0;
-}
-
-// Pieces beyond the starting set must have come from pawns.
-int promoted_pieces(const Position& pos, Side side) {
-    return more_than(count(pos, side, KNIGHT), 2) + more_than(count(pos, side, BISHOP), 2)
-         + more_than(count(pos, side, ROOK), 2) + more_than(count(pos, side, QUEEN), 1);
 }
 
 // A scratch board for checking: too large for the stack of every "position" command.
@@ -38,8 +29,6 @@ std::string fen_fault(const Position& pos) {
             return name + " has " + std::to_string(kings) + " kings";
         if (popcount(pos.side_squares[side]) > MOST_PIECES)
             return name + " has more than 16 pieces";
-        if (count(pos, side, PAWN) + promoted_pieces(pos, side) > PAWNS_AND_PROMOTIONS)
-            return name + " has more pieces than its pawns could have promoted to";
     }
     if (pos.type_squares[PAWN] & FIRST_AND_EIGHTH_RANKS)
         return "a pawn stands on the first or eighth rank";

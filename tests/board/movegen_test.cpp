@@ -132,6 +132,31 @@ TEST(MoveGeneration, CastlingAndPawnRules) {
     EXPECT_EQ(legal_moves("4k3/8/8/8/8/8/8/4K3 w - a6 0 1").size(), 5u);
 }
 
+// Fifteen pieces of one kind beside the king; the counts are worked out piece by piece.
+TEST(MoveGeneration, CountsWithFifteenPiecesOfAKind) {
+    struct CountCase {
+        const char* fen;
+        size_t count;
+    };
+    const CountCase cases[] = {
+        // a2 10, a5 13, a6 14, b3 18, b8 11, c1 14, c8 13, d4 26, e1 12, e8 14, f1 9, f3 21, f8 13,
+        // g5 20, h2 14 and the king 4: more than the 218 of the richest position a game can reach.
+        {"1QQ1QQ2/7k/Q7/Q5Q1/3Q3K/1Q3Q2/Q6Q/2Q1QQ2 w - - 0 1", 226},
+        // Only the second rank moves: up the file and both diagonals, a2 to g2 12 12 13 13 13 13 12
+        // (the g7 pawn cuts b2's diagonal and g2's file short), and the king to g3 and h3.
+        {"7k/6p1/8/8/8/8/QQQQQQQK/QQQQQQQQ w - - 0 1", 90},
+        // Eight pushes to the last rank, four promotions each, and three king moves.
+        {"8/PPPPPPPP/PPPPPPP1/8/8/8/8/K6k w - - 0 1", 35},
+        {"k6K/8/8/8/8/1ppppppp/pppppppp/8 b - - 0 1", 35},
+        // First rank 1 + 6 x 2, second rank 2 3 4 4 4 4 3 2; the king is boxed in.
+        {"4k3/8/8/8/8/8/NNNNNNNN/NNNNNNNK w - - 0 1", 39},
+        // Light squares only; the fourth-rank bishops move, a4 4, c4 6, e4 7, g4 5, the king to g1 and h2.
+        {"7k/8/8/8/B1B1B1B1/1B1B1B1B/B1B1B1B1/1B1B1B1K w - - 0 1", 24},
+    };
+    for (const CountCase& c : cases)
+        EXPECT_EQ(legal_moves(c.fen).size(), c.count) << c.fen;
+}
+
 TEST(MoveGeneration, QueueStylePromotionsOnlyToQueen) {
     Position pos;
     pos.load_fen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");

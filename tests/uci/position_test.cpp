@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,8 +111,8 @@ TEST(PositionCommand, RefusesAFenThatCannotBePlayedFrom) {
         {"k6k/8/8/8/8/8/8/K7 w - - 0 1", "black has 2 kings"},
         {"K7/8/8/8/8/8/8/8 w - - 0 1", "black has 0 kings"},
         {"rnbqkbnr/pppppppp/8/8/8/Q7/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "white has more than 16 pieces"},
-        {"4k3/8/8/8/8/QQQ5/PPPPPPP1/4K3 w - - 0 1", "white has more pieces than its pawns could have promoted to"},
-        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "black has more pieces than its pawns could have promoted to"},
+        {"k7/8/8/QQQQQQQQ/QQQQQQQQ/8/8/7K w - - 0 1", "white has more than 16 pieces"},
+        {"rnbqkbnr/pppppppp/p7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "black has more than 16 pieces"},
         {"4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn stands on the first or eighth rank"},
         {"4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "a pawn stands on the first or eighth rank"},
         {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "the side not to move is in check"},
@@ -122,6 +127,92 @@ TEST(PositionCommand, RefusesAFenThatCannotBePlayedFrom) {
         engine.send("position fen " + c.fen + " moves e1e2");
         EXPECT_EQ(engine_fen(engine, &lines), START_FEN) << c.fen;
         EXPECT_EQ(lines.front(), "info string invalid FEN, position unchanged: " + c.why) << c.fen;
+    }
+}
+
+// The engine's answer is a legal move of the position, or "a1a1" when it has none.
+void expect_answer_fits(const std::string& fen, const std::string& move) {
+    const std::vector<std::string> legal = legal_move_texts(*position_of(fen));
+    if (legal.empty())
+        EXPECT_EQ(move, "a1a1") << fen;
+    else
+        EXPECT_TRUE(std::find(legal.begin(), legal.end(), move) != legal.end()) << fen << " " << move;
+}
+
+// Boards no game can reach but which can be played from: any pieces up to 16 a side. Each is held
+// as it reads, evaluated, and searched to a legal move (or to none where there is none), with
+// every score inside the mate scores.
+TEST(PositionCommand, TakesAnyMixOfPiecesUpToSixteenASide) {
+    const std::vector<std::string> fens = {
+        "4k3/8/8/8/8/QQQ5/PPPPPPP1/4K3 w - - 0 1",
+        "4k3/pppppppp/p7/8/8/8/8/4K3 b - - 0 1",
+        "KRRBBQQQ/PPPPPPPP/8/6p1/3b4/7k/8/8 w - - 0 1",
+        // Fifteen queens with 226 moves; with black to move, black is stalemated.
+        "1QQ1QQ2/7k/Q7/Q5Q1/3Q3K/1Q3Q2/Q6Q/2Q1QQ2 w - - 0 1",
+        "1QQ1QQ2/7k/Q7/Q5Q1/3Q3K/1Q3Q2/Q6Q/2Q1QQ2 b - - 0 1",
+        "qqqqqqqk/pppppppp/8/8/8/8/PPPPPPPP/QQQQQQQK w - - 0 1",
+        "8/PPPPPPPP/PPPPPPP1/8/8/8/8/K6k w - - 0 1",
+        "k6K/8/8/8/8/1ppppppp/pppppppp/8 b - - 0 1",
+        "4k3/8/8/8/8/8/NNNNNNNN/NNNNNNNK w - - 0 1",
+        "7k/8/8/8/B1B1B1B1/1B1B1B1B/B1B1B1B1/1B1B1B1K w - - 0 1",
+        "rrrrrrrk/nnnnnnnn/8/8/8/8/BBBBBBBB/BBBBBBBK b - - 0 1",
+        // Queens all round a king: left unbounded, the evaluation would pass the mate scores.
+        "3q1qq1/2qq1Qq1/qq1Q1Qqq/qQQ3QQ/qQ2k3/qQQ3Q1/1q1Q1Q2/2qQ1Q1K b - - 0 1",
+    };
+    EngineProcess engine;
+    for (const std::string& fen : fens) {
+        std::vector<std::string> lines;
+        engine.send("position fen " + fen);
+        EXPECT_EQ(engine_fen(engine, &lines), fen);
+        const int eval = evaluate(position_of(fen).get());
+        EXPECT_EQ(lines.back(), "eval = " + std::to_string(eval)) << fen;
+        EXPECT_LT(std::abs(eval), MATE_BOUND) << fen;
+        const std::string move = search_reply(engine, "go depth 3", &lines);
+        expect_answer_fits(fen, move);
+        for (const std::string& info : lines_starting(lines, "info score cp "))
+            EXPECT_LE(std::abs(std::stoi(info.substr(14))), MATE_SCORE) << fen << ": " << info;
+    }
+}
+
+// Every position of the shared test files, read as a GUI reads a FEN or EPD line: the board,
+// side, castling and en-passant fields, then the two numbers when the line has them, else "0 1".
+std::vector<std::string> data_file_fens() {
+    const auto is_number = [](const std::string& w) {
+        return !w.empty() && w.find_first_not_of("0123456789") == std::string::npos;
+    };
+    std::vector<std::string> fens;
+    for (const auto& entry : std::filesystem::directory_iterator(VOMTARN_DATA_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".fen" && extension != ".epd")
+            continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            // EPD operations start after the fields and end with ';'.
+            std::istringstream words(line.substr(0, line.find(';')));
+            std::vector<std::string> w;
+            for (std::string word; w.size() < 6 && words >> word;)
+                w.push_back(word);
+            if (w.size() < 4)
+                continue;
+            const bool numbers = w.size() == 6 && is_number(w[4]) && is_number(w[5]);
+            fens.push_back(w[0] + " " + w[1] + " " + w[2] + " " + w[3] +
+                           (numbers ? " " + w[4] + " " + w[5] : std::string(" 0 1")));
+        }
+    }
+    return fens;
+}
+
+TEST(PositionCommand, EveryPositionOfTheTestDataLoadsAndSearches) {
+    const std::vector<std::string> fens = data_file_fens();
+    // The files hold some 4,860 positions: far fewer means they were not all read.
+    ASSERT_GT(fens.size(), 4800u);
+    EngineProcess engine;
+    for (const std::string& fen : fens) {
+        std::vector<std::string> lines;
+        engine.send("position fen " + fen);
+        const std::string move = search_reply(engine, "go depth 1", &lines);
+        EXPECT_TRUE(lines_starting(lines, "info string").empty()) << fen << ": " << lines.front();
+        expect_answer_fits(fen, move);
     }
 }
 
