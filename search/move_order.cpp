@@ -23,6 +23,10 @@ constexpr int REPLY_SCORE = 1997;
 constexpr int CAPTURE_TIER = 2000;
 constexpr int HISTORY_LIMIT = 1999;
 
+// The slot's share of a pick key: a power of two past every slot of a full list.
+constexpr int SLOT_SPAN = 512;
+static_assert(SLOT_SPAN >= MOVE_LIST_CAPACITY, "a pick key must tell every slot apart");
+
 constexpr uint64_t REPLY_KEY_MASK = (uint64_t{1} << 48) - 1;
 
 // Quiet moves that give check: pawn steps next to the enemy king and piece moves onto its
@@ -140,12 +144,12 @@ Move MoveQueue::next_move(int* see_out) {
 
     // The first of the best scores: rank by score, then by the lower slot, in one key whose
     // maximum needs no branch.
-    int best = moves[index].score * 256 + (255 - index);
+    int best = moves[index].score * SLOT_SPAN + (SLOT_SPAN - 1 - index);
     for (int i = index + 1; i < count; ++i) {
-        const int key = moves[i].score * 256 + (255 - i);
+        const int key = moves[i].score * SLOT_SPAN + (SLOT_SPAN - 1 - i);
         best = key > best ? key : best;
     }
-    const int chosen = 255 - (best & 255);
+    const int chosen = SLOT_SPAN - 1 - (best & (SLOT_SPAN - 1));
 
     const QueuedMove picked = moves[chosen];
     moves[chosen] = moves[index];

@@ -128,6 +128,29 @@ TEST_F(MoveOrdering, HandOutOrderOfAFullQueue) {
     EXPECT_EQ(q.index, q.count);
 }
 
+// A list as long as the longest a legal board can give (fifteen queens and more): every entry is
+// handed out once, best score first, the slots past the first 256 as well.
+TEST_F(MoveOrdering, HandOutOrderOfTheLongestList) {
+    pos.load_fen(ORDER_FEN);
+    SearchPly ss = blank_ply();
+    MoveQueue q(&pos, 3, &ss, PV_NODE, &history_table[0][0][0], reply_table);
+    q.count = MOVE_LIST_CAPACITY;
+    std::vector<std::pair<int, int>> by_score;  // (score, slot)
+    for (int i = 0; i < q.count; ++i) {
+        // Distinct scores in no order of slot, some below zero.
+        q.moves[i] = {static_cast<Move>(i + 1), (i * 37) % MOVE_LIST_CAPACITY - 200, i};
+        by_score.push_back({q.moves[i].score, i});
+    }
+    std::sort(by_score.rbegin(), by_score.rend());
+    for (const auto& [score, slot] : by_score) {
+        int see_out = -1;
+        ASSERT_EQ(q.next_move(&see_out), static_cast<Move>(slot + 1)) << score;
+        EXPECT_EQ(see_out, slot);
+    }
+    int see_out = 0;
+    EXPECT_EQ(q.next_move(&see_out), NO_MOVE);
+}
+
 TEST_F(MoveOrdering, AllNodeTakesCapturesByVictimAndAttackerAndExchangesLazily) {
     SearchPly ss;
     prepare_order_example(ss);
