@@ -4,13 +4,13 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "search/move_order.h"
 #include "search/see.h"
 #include "support/board_check.h"
+#include "support/data_fens.h"
 
 namespace {
 
@@ -441,16 +441,13 @@ TEST_F(MoveOrdering, ReplyKeyAndFindReply) {
     EXPECT_EQ(find_reply(&pos), NO_MOVE);
 }
 
-// The board, side, castling and en-passant fields of each line of a data file.
+// The positions of a data file.
 std::vector<std::string> data_fens(const char* file) {
     std::vector<std::string> fens;
     std::ifstream in(std::string(VOMTARN_DATA_DIR) + "/" + file);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string board, side, castling, en_passant;
-        if (fields >> board >> side >> castling >> en_passant && board.find('/') != std::string::npos)
-            fens.push_back(board + " " + side + " " + castling + " " + en_passant + " 0 1");
-    }
+    for (std::string line; std::getline(in, line);)
+        if (const std::string fen = fen_of_data_line(line); !fen.empty())
+            fens.push_back(fen);
     return fens;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "uci/game_history.h"
 #include "uci/move_reader.h"
 #include "uci/perft.h"
+#include "support/data_fens.h"
 #include "uci_support.h"
 
 namespace {
@@ -174,30 +174,17 @@ TEST(PositionCommand, TakesAnyMixOfPiecesUpToSixteenASide) {
     }
 }
 
-// Every position of the shared test files, read as a GUI reads a FEN or EPD line: the board,
-// side, castling and en-passant fields, then the two numbers when the line has them, else "0 1".
+// Every position of the shared test files.
 std::vector<std::string> data_file_fens() {
-    const auto is_number = [](const std::string& w) {
-        return !w.empty() && w.find_first_not_of("0123456789") == std::string::npos;
-    };
     std::vector<std::string> fens;
     for (const auto& entry : std::filesystem::directory_iterator(VOMTARN_DATA_DIR)) {
         const std::string extension = entry.path().extension().string();
         if (extension != ".fen" && extension != ".epd")
             continue;
         std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) {
-            // EPD operations start after the fields and end with ';'.
-            std::istringstream words(line.substr(0, line.find(';')));
-            std::vector<std::string> w;
-            for (std::string word; w.size() < 6 && words >> word;)
-                w.push_back(word);
-            if (w.size() < 4)
-                continue;
-            const bool numbers = w.size() == 6 && is_number(w[4]) && is_number(w[5]);
-            fens.push_back(w[0] + " " + w[1] + " " + w[2] + " " + w[3] +
-                           (numbers ? " " + w[4] + " " + w[5] : std::string(" 0 1")));
-        }
+        for (std::string line; std::getline(in, line);)
+            if (const std::string fen = fen_of_data_line(line); !fen.empty())
+                fens.push_back(fen);
     }
     return fens;
 }
