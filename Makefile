@@ -1,4 +1,4 @@
-# Front door of the build: every target configures what it needs on a fresh machine.
+# Front door of the build: every target installs and configures what it needs on a fresh machine.
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
@@ -10,13 +10,13 @@ all: build
 # The engine alone needs CMake and a C++ compiler; the tests also need GoogleTest.
 build:
 	bash tools/setup.sh engine
-	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	bash tools/configure.sh $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Configured again so that a GoogleTest installed since the last configuration is found.
 build-tests:
 	bash tools/setup.sh tests
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	bash tools/configure.sh --again $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build-tests
@@ -33,7 +33,7 @@ bench: build
 
 test-sanitize:
 	bash tools/setup.sh tests
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOMTARN_SANITIZE=ON
+	bash tools/configure.sh --again $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVOMTARN_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	VOMTARN_SANITIZED=1 ctest --test-dir $(SANITIZE_BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 

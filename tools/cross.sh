@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The two deliverable builds: 32-bit ARM Linux and 32-bit x86 Windows, from the one source.
 #
-#   tools/cross.sh build   builds build-arm/vomtarn and build-win32/vomtarn.exe
-#   tools/cross.sh test    installs what is missing, builds, then runs both builds under
-#                          emulation (qemu-arm, wine) and compares them with the native build
+#   tools/cross.sh build   installs the cross compilers when missing, then builds
+#                          build-arm/vomtarn and build-win32/vomtarn.exe
+#   tools/cross.sh test    installs qemu-user and wine too when missing, builds, then runs both
+#                          builds under emulation and compares them with the native build
 #
 # The native build is the reference; it lives in $NATIVE_BUILD (default: build, as for make).
 set -euo pipefail
@@ -21,43 +22,9 @@ fail() {
   exit 1
 }
 
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  elif command -v sudo >/dev/null; then
-    sudo "$@"
-  else
-    fail "need root to run: $*"
-  fi
-}
-
-install_missing() {
-  local need=()
-  command -v cmake >/dev/null || need+=(cmake)
-  command -v g++ >/dev/null || need+=(g++)
-  command -v arm-linux-gnueabihf-g++ >/dev/null || need+=(g++-arm-linux-gnueabihf)
-  command -v qemu-arm >/dev/null || need+=(qemu-user)
-  command -v i686-w64-mingw32-g++ >/dev/null || need+=(g++-mingw-w64-i686)
-  command -v wine >/dev/null || need+=(wine)
-  # Without its 32-bit part wine runs a 32-bit program silently: it prints nothing, exits 0.
-  dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
-  [ ${#need[@]} -eq 0 ] && return 0
-
-  say "cross: installing ${need[*]}"
-  if [[ " ${need[*]} " == *" wine32:i386 "* ]] &&
-     ! dpkg --print-foreign-architectures | grep -qx i386; then
-    as_root dpkg --add-architecture i386
-  fi
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${need[@]}"
-}
-
 configure() {
   local dir=$1 toolchain=$2
-  # A build directory keeps its toolchain; only a fresh one is given it.
-  [ -f "$dir/CMakeCache.txt" ] && return 0
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  bash tools/configure.sh "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DVOMTARN_TESTS=OFF >/dev/null
 }
 
@@ -93,6 +60,7 @@ check_win_binary() {
 }
 
 build_cross() {
+  bash tools/setup.sh cross
   configure "$ARM_BUILD" cmake/toolchain-arm.cmake
   cmake --build "$ARM_BUILD" --target vomtarn -j "$JOBS"
   check_arm_binary
@@ -106,7 +74,7 @@ build_cross() {
 }
 
 build_native() {
-  [ -f "$NATIVE_BUILD/CMakeCache.txt" ] || cmake -S . -B "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  bash tools/configure.sh "$NATIVE_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$NATIVE_BUILD" --target vomtarn -j "$JOBS"
 }
 
@@ -341,7 +309,7 @@ check_uci() { # build command...
 # ---------------------------------------------------------------------------------------------
 
 test_cross() {
-  install_missing
+  bash tools/setup.sh cross-test
   build_native
   build_cross
 
