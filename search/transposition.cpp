@@ -15,10 +15,11 @@ constexpr uint64_t HUGE_PAGE_BYTES = uint64_t{1} << 21;
 uint32_t addressable_cluster_limit() {
     const uint64_t max_block = static_cast<uint64_t>(PTRDIFF_MAX);
     const uint64_t fitting = (max_block - (HUGE_PAGE_BYTES - 1)) / sizeof(TranspositionCluster);
-    uint32_t n = uint32_t{1} << 31;
+    // 64-bit, or the test is always false on a 64-bit build and clang says so.
+    uint64_t n = uint64_t{1} << 31;
     while (n > fitting)
         n >>= 1;
-    return n;
+    return static_cast<uint32_t>(n);
 }
 
 size_t array_bytes(uint32_t clusters) {
