@@ -21,8 +21,6 @@ InputBuffer standard_input;
 namespace {
 
 constexpr unsigned READ_CHUNK = 65536;
-// What one look from the search may read, so that a flood of input cannot hold it up.
-constexpr size_t READY_READ_LIMIT = size_t{1} << 20;
 
 // Static: the search looks at the input from deep in its recursion.
 char chunk[READ_CHUNK];
@@ -163,10 +161,7 @@ size_t fill(InputBuffer& in, bool wait) {
     return 0;
 }
 
-} // namespace
-
-void read_ready_input() {
-    InputBuffer& in = standard_input;
+void read_ready_input(InputBuffer& in) {
     for (size_t total = 0; total < READY_READ_LIMIT;) {
         const size_t n = fill(in, false);
         if (n == 0)
@@ -175,10 +170,16 @@ void read_ready_input() {
     }
 }
 
+} // namespace
+
+size_t read_ready_chunk() {
+    return fill(standard_input, false);
+}
+
 bool input_line_waiting() {
     InputBuffer& in = standard_input;
     if (in.waiting.empty())
-        read_ready_input();
+        read_ready_input(in);
     return !in.waiting.empty();
 }
 

@@ -24,13 +24,18 @@ extern InputBuffer standard_input;
 // Far longer than any real command (a 20,000-ply game is about 100 KB); a longer line is dropped.
 constexpr size_t INPUT_LINE_LIMIT = size_t{1} << 20;
 
+// What one look at the input reads at most without waiting, so that a flood of input cannot
+// hold up the search.
+constexpr size_t READY_READ_LIMIT = size_t{1} << 20;
+
 // True when a whole line beyond the kept ones is buffered. When none is, first reads what the
 // descriptor has ready (up to a bounded amount), but never waits. After the end of input a last
 // unterminated line counts too.
 bool input_line_waiting();
 
-// Reads what the descriptor has ready, up to a bounded amount, without waiting.
-void read_ready_input();
+// Reads one chunk of what the descriptor has ready, without waiting: the number of bytes read,
+// 0 when nothing was ready or the input has ended.
+size_t read_ready_chunk();
 
 // The first line beyond the kept ones, left where it is; null when there is none buffered.
 const std::string* waiting_line();

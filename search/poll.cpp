@@ -1,11 +1,12 @@
 #include "search/poll.h"
 
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "search/input.h"
+#include "uci/commands.h"
 
 uint64_t node_count = 0;
 uint64_t node_limit = 0;
@@ -32,40 +33,62 @@ bool is_blank(char c) {
 
 } // namespace
 
-bool first_word_is(const std::string& line, const char* word) {
-    size_t i = 0;
-    while (i < line.size() && is_blank(line[i]))
-        ++i;
-    const size_t n = std::strlen(word);
-    return line.compare(i, n, word) == 0 && (i + n == line.size() || is_blank(line[i + n]));
+std::string_view first_word(const std::string& line) {
+    size_t from = 0;
+    while (from < line.size() && is_blank(line[from]))
+        ++from;
+    size_t to = from;
+    while (to < line.size() && !is_blank(line[to]))
+        ++to;
+    return std::string_view(line).substr(from, to - from);
 }
 
 namespace {
 
-// Every whole line that is waiting is looked at, so that a "stop" behind many other lines is
-// seen at once.
-void look_at_input() {
-    read_ready_input();
-    while (const std::string* line = waiting_line()) {
-        if (*line == "stop") {
-            drop_waiting_line();
-            stop_line_read = true;
-            throw AbortSearch();
-        }
-        if (poll_input_mode == POLL_DROP_LINES) {
-            drop_waiting_line();
-            continue;
-        }
-        // The loop runs a line by its first word, so a "quit" with anything after it still quits;
-        // it stays where the loop will find it.
-        if (first_word_is(*line, "quit"))
-            throw AbortSearch();
-        if (first_word_is(*line, "isready")) {
-            drop_waiting_line();
-            std::cout << "readyok" << std::endl;
-            continue;
-        }
+// What the search does with the first waiting line; it may end the search.
+void look_at_line(const std::string& line) {
+    const std::string_view word = first_word(line);
+    // Known by its first word, as the loop knows every command: a GUI waiting for its move may
+    // send white space around it.
+    if (word == "stop") {
+        drop_waiting_line();
+        stop_line_read = true;
+        throw AbortSearch();
+    }
+    if (poll_input_mode == POLL_DROP_LINES) {
+        drop_waiting_line();
+        return;
+    }
+    // The loop runs a line by its first word, so a "quit" with anything after it still quits;
+    // it stays where the loop will find it.
+    if (word == "quit")
+        throw AbortSearch();
+    if (word == "isready") {
+        drop_waiting_line();
+        std::cout << "readyok" << std::endl;
+        return;
+    }
+    // Only a line that will do something is kept, so a flood of idle lines costs no memory.
+    if (is_loop_command(word))
         keep_waiting_line();
+    else
+        drop_waiting_line();
+}
+
+// Every whole line that is waiting is looked at, so that a "stop" behind many other lines is
+// seen at once. The lines of one chunk are looked at before the next is read: what waits stays
+// small however much has come.
+void look_at_input() {
+    size_t read = 0;
+    for (;;) {
+        while (const std::string* line = waiting_line())
+            look_at_line(*line);
+        if (read >= READY_READ_LIMIT)
+            break;
+        const size_t n = read_ready_chunk();
+        if (n == 0)
+            break;
+        read += n;
     }
     if (poll_input_mode == POLL_UCI_LINES && input_at_end())
         throw AbortSearch();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Limits of the running search, enforced by the poll every node calls on entry.
 extern uint64_t node_count;
@@ -19,17 +20,19 @@ enum PollInputMode : int {
     // Every other line is dropped and the end of input is ignored.
     POLL_DROP_LINES = 0,
     // "isready" is answered at once; "quit" or the end of input ends the search and is left for
-    // the loop to see; every other line is kept, in order, for the loop to run afterwards.
+    // the loop to see; every other command is kept, in order, for the loop to run afterwards,
+    // and a line that is no command is dropped.
     POLL_UCI_LINES = 1,
 };
 
 extern PollInputMode poll_input_mode;
 
-// Set when the poll ended a search on a "stop" line; the loop clears it before a search.
+// Set when the poll ended a search on a "stop" line (known, in both modes, by its first word);
+// the loop clears it before a search.
 extern bool stop_line_read;
 
-// Whether the line's first word, as the UCI loop reads it, is `word`.
-bool first_word_is(const std::string& line, const char* word);
+// The line's first word, as the UCI loop reads it; empty when the line has none.
+std::string_view first_word(const std::string& line);
 
 int64_t now_microseconds();
 // Whole milliseconds since search_start_time, truncated.

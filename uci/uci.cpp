@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "board/move_text.h"
 #include "eval/evaluate.h"
@@ -12,6 +13,7 @@
 #include "search/iterate.h"
 #include "search/poll.h"
 #include "search/transposition.h"
+#include "uci/commands.h"
 #include "uci/fen_check.h"
 #include "uci/game_history.h"
 #include "uci/go_command.h"
@@ -95,18 +97,22 @@ void run_position(Position& pos, std::istream& in) {
 }
 
 // After a search that ended by itself, a "go infinite" holds its result until "stop" or "quit"
-// (or the end of input); meanwhile "isready" is answered and every other line waits its turn.
+// (or the end of input); meanwhile "isready" is answered and every other command waits its turn.
+// Each is known by its first word, as while the search runs.
 void hold_until_stop(Dialogue& d) {
     std::string line;
     while (read_input_line(line)) {
-        if (line == "stop")
+        const std::string_view word = first_word(line);
+        if (word == "stop")
             return;
-        if (first_word_is(line, "isready")) {
+        if (word == "isready") {
             std::cout << "readyok" << std::endl;
             continue;
         }
+        if (!is_loop_command(word))
+            continue;
         d.pending.push_back(line);
-        if (first_word_is(line, "quit"))
+        if (word == "quit")
             return;
     }
 }
@@ -138,6 +144,7 @@ void run_eval(Position& pos) {
     std::cout << "eval = " << e << std::endl;
 }
 
+// A branch for each of LOOP_COMMANDS; the loop passes no other word.
 void run_command(Dialogue& d, const std::string& command, std::istringstream& in) {
     if (command == "uci") {
         print_uci_reply();
@@ -179,13 +186,12 @@ void uci_loop() {
     while (command != "quit") {
         if (!next_line(d, line) || line == "quit")
             break;
+        // Spares the parse of a line that does nothing, an empty one among them.
+        if (!runs_as_command(line))
+            continue;
         std::istringstream in(line);
         in >> std::boolalpha;
-        std::string word;
-        // A line without a word is no command.
-        if (!(in >> word))
-            continue;
-        command = word;
+        in >> command;
         run_command(d, command, in);
     }
 }

@@ -88,10 +88,19 @@ TEST_F(Poll, LooksAtLimitsOnlyEvery256Nodes) {
     EXPECT_EQ(node_count, 256u);
 }
 
-TEST_F(Poll, NodeLimit1000EndsAtNode1024) {
-    node_limit = 1000;
-    EXPECT_EQ(boundary_of_abort(8), 4);
-    EXPECT_EQ(node_count, 1024u);
+TEST_F(Poll, NodeLimitEndsAtTheFirstBoundaryAtOrPastIt) {
+    struct Case {
+        uint64_t limit;
+        int boundary;
+    };
+    const Case cases[] = {{1000, 4}, {1024, 4}, {1025, 5}};
+    for (const Case& c : cases) {
+        SetUp();
+        node_limit = c.limit;
+        EXPECT_EQ(boundary_of_abort(8), c.boundary) << c.limit;
+        EXPECT_EQ(node_count, 256u * c.boundary) << c.limit;
+        TearDown();
+    }
 }
 
 TEST_F(Poll, TimeLimitIsStrict) {
@@ -121,6 +130,7 @@ TEST_F(Poll, TimeLimitIsStrict) {
     EXPECT_TRUE(checked);
 }
 
+// "stop" is known by its first word, as the loop knows its commands.
 TEST_F(Poll, StopEndsTheSearchOtherLinesAreDropped) {
     struct Case {
         const char* input;
@@ -129,8 +139,11 @@ TEST_F(Poll, StopEndsTheSearchOtherLinesAreDropped) {
     const Case cases[] = {
         {"stop\n", 1},
         {"stop\r\n", 1},
-        {"stop \n", 0},
-        {" stop\n", 0},
+        {"stop \n", 1},
+        {" stop\n", 1},
+        {"stop\t\n", 1},
+        {"stop now\n", 1},
+        {"stopper\n", 0},
         {"STOP\n", 0},
         // Every waiting line is looked at in one go, so a "stop" behind others ends at once.
         {"xyzzy\nstop\n", 1},
@@ -174,14 +187,17 @@ TEST_F(Poll, UciModeAnswersIsreadyAndGoesOn) {
     EXPECT_FALSE(input_line_waiting());
 }
 
-TEST_F(Poll, UciModeKeepsOtherLinesInOrderForTheLoop) {
+// Lines that are no command would do nothing when run, and are dropped.
+TEST_F(Poll, UciModeKeepsOtherCommandsInOrderForTheLoop) {
     poll_input_mode = POLL_UCI_LINES;
-    send("position startpos moves e2e4\r\nisready\ngo depth 3\nstop\nucinewgame\n");
+    send("position startpos moves e2e4\r\nxyzzy\n\n \nisready\npositions\ngo depth 3\nstop\nucinewgame\n");
     {
         CapturedOutput out;
         EXPECT_EQ(boundary_of_abort(8), 1);
         EXPECT_EQ(out.text(), "readyok\n");
     }
+    EXPECT_EQ(standard_input.kept.size(), 2u);
+    close_writer();
     std::string line;
     ASSERT_TRUE(read_input_line(line));
     EXPECT_EQ(line, "position startpos moves e2e4");
@@ -189,7 +205,7 @@ TEST_F(Poll, UciModeKeepsOtherLinesInOrderForTheLoop) {
     EXPECT_EQ(line, "go depth 3");
     ASSERT_TRUE(read_input_line(line));
     EXPECT_EQ(line, "ucinewgame");
-    EXPECT_FALSE(input_line_waiting());
+    EXPECT_FALSE(read_input_line(line));
 }
 
 TEST_F(Poll, UciModeEndsTheSearchOnQuitAndLeavesItForTheLoop) {
@@ -198,6 +214,7 @@ TEST_F(Poll, UciModeEndsTheSearchOnQuitAndLeavesItForTheLoop) {
     EXPECT_EQ(boundary_of_abort(4), 1);
     // Every later poll sees it again.
     EXPECT_EQ(boundary_of_abort(4), 1);
+    close_writer();
     std::string line;
     ASSERT_TRUE(read_input_line(line));
     EXPECT_EQ(line, "setoption name Hash value 1");
@@ -219,7 +236,7 @@ TEST_F(Poll, UciModeEndsTheSearchAtTheEndOfInput) {
 
 TEST_F(Poll, UciModeKnowsIsreadyByItsFirstWord) {
     poll_input_mode = POLL_UCI_LINES;
-    send("isready \n isready\nisready\t\nisready now\r\nisreadyx\nIsready\n");
+    send("isready \n isready\nisready\t\nisready now\r\nisreadyx\nIsready\neval\n");
     std::string text;
     {
         CapturedOutput out;
@@ -227,11 +244,12 @@ TEST_F(Poll, UciModeKnowsIsreadyByItsFirstWord) {
         text = out.text();
     }
     EXPECT_EQ(text, "readyok\nreadyok\nreadyok\nreadyok\n");
+    // The two that are not "isready" are no command either.
+    close_writer();
     std::string line;
     ASSERT_TRUE(read_input_line(line));
-    EXPECT_EQ(line, "isreadyx");
-    ASSERT_TRUE(read_input_line(line));
-    EXPECT_EQ(line, "Isready");
+    EXPECT_EQ(line, "eval");
+    EXPECT_FALSE(read_input_line(line));
 }
 
 // Input from a file: more than a pipe holds, there at once, then the end of input.
@@ -254,10 +272,11 @@ protected:
     std::FILE* file_ = nullptr;
 };
 
+// Half the flood is commands, half lines that are no command.
 TEST_F(FileInput, StopBehindAFloodOfLinesEndsTheSearchAtTheFirstLook) {
     std::string flood;
     for (int i = 0; i < 60000; ++i)
-        flood += "xyzzy " + std::to_string(i) + "\n";
+        flood += (i % 2 ? "xyzzy " : "eval ") + std::to_string(i) + "\n";
     for (PollInputMode mode : {POLL_DROP_LINES, POLL_UCI_LINES}) {
         SetUp();
         poll_input_mode = mode;
@@ -265,12 +284,12 @@ TEST_F(FileInput, StopBehindAFloodOfLinesEndsTheSearchAtTheFirstLook) {
         stop_line_read = false;
         EXPECT_EQ(boundary_of_abort(1), 1) << mode;
         EXPECT_TRUE(stop_line_read) << mode;
-        // The UCI loop still gets every other line, in order.
+        // The UCI loop still gets every other command, in order.
         std::string line;
         if (mode == POLL_UCI_LINES) {
-            for (int i = 0; i < 60000; ++i) {
+            for (int i = 0; i < 60000; i += 2) {
                 ASSERT_TRUE(read_input_line(line));
-                ASSERT_EQ(line, "xyzzy " + std::to_string(i));
+                ASSERT_EQ(line, "eval " + std::to_string(i));
             }
         }
         ASSERT_TRUE(read_input_line(line));

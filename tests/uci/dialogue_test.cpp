@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,10 +67,16 @@ TEST(Dialogue, ALinePastTheLengthLimitIsDiscardedWithANotice) {
 }
 
 // Each number is one word: one past its range saturates, and the words after it still count,
-// here the movetime that ends the search.
+// here the movetime that ends the search. Without it the search would go on for hours.
 TEST(Dialogue, ANumberPastItsRangeLeavesTheRestOfTheLineRead) {
     EngineProcess engine;
-    EXPECT_TRUE(is_legal_text(START_FEN, search_reply(engine, "go nodes 99999999999999999999999 movetime 300")));
+    const auto start = std::chrono::steady_clock::now();
+    engine.send("go nodes 99999999999999999999999 movetime 300");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.read_until("bestmove ", &lines, 20000));
+    const auto taken = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(taken, std::chrono::seconds(10));
+    EXPECT_TRUE(is_legal_text(START_FEN, lines.back().substr(9))) << lines.back();
 }
 
 TEST(Dialogue, LinesDuringASearchRunAfterItInOrder) {
@@ -86,27 +98,72 @@ TEST(Dialogue, LinesDuringASearchRunAfterItInOrder) {
     EXPECT_TRUE(is_legal_text(fen, lines.back().substr(9))) << lines.back();
 }
 
+// One engine for every case, so that each "go" starts where the one before left its state. Each
+// "stop" is known by its first word, while the search runs and while the move is held.
 TEST(Dialogue, InfiniteHoldsTheMoveUntilStop) {
+    EngineProcess engine;
     for (const std::string go : {"go infinite", "go infinite depth 2", "go depth 1 infinite"}) {
         for (const std::string& fen : {FORCED_FEN, std::string(START_FEN)}) {
-            EngineProcess engine;
-            engine.send("position fen " + fen);
-            engine.send(go);
-            // Whether the search is still running or done, "isready" comes back first.
-            std::vector<std::string> lines;
-            ASSERT_TRUE(engine.sync(&lines)) << go;
-            EXPECT_TRUE(lines_starting(lines, "bestmove").empty()) << go << " " << fen;
-            ASSERT_TRUE(engine.sync(&lines));
-            EXPECT_TRUE(lines_starting(lines, "bestmove").empty()) << go << " " << fen;
-            engine.send("stop");
-            lines.clear();
-            ASSERT_TRUE(engine.read_until("bestmove ", &lines)) << go;
-            EXPECT_TRUE(is_legal_text(fen, lines.back().substr(9))) << go << ": " << lines.back();
-            if (fen == FORCED_FEN) {
-                EXPECT_EQ(lines.back(), "bestmove a1b2");
+            for (const std::string stop : {"stop", "stop ", " stop", "stop\t", "stop now"}) {
+                const std::string what = go + " / " + fen + " / '" + stop + "'";
+                engine.send("position fen " + fen);
+                engine.send(go);
+                // Whether the search is still running or done, "isready" comes back first.
+                std::vector<std::string> lines;
+                ASSERT_TRUE(engine.sync(&lines)) << what;
+                ASSERT_TRUE(lines_starting(lines, "bestmove").empty()) << what;
+                ASSERT_TRUE(engine.sync(&lines)) << what;
+                ASSERT_TRUE(lines_starting(lines, "bestmove").empty()) << what;
+                engine.send(stop);
+                lines.clear();
+                ASSERT_TRUE(engine.read_until("bestmove ", &lines)) << what;
+                EXPECT_TRUE(is_legal_text(fen, lines.back().substr(9))) << what << ": " << lines.back();
+                if (fen == FORCED_FEN) {
+                    EXPECT_EQ(lines.back(), "bestmove a1b2") << what;
+                }
             }
         }
     }
+}
+
+// Of the process, from /proc; 0 when unreadable.
+uint64_t resident_bytes(pid_t pid) {
+    uint64_t pages[2] = {0, 0};
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    statm >> pages[0] >> pages[1];
+    return pages[1] * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A client looping on a bad line during a search: what the engine would ignore when run is not
+// kept meanwhile, and the commands behind the flood still run after the move.
+TEST(Dialogue, AFloodOfIgnoredLinesDuringASearchCostsNoMemory) {
+    const bool sanitized = std::getenv("VOMTARN_SANITIZED") != nullptr;
+    EngineProcess engine;
+    engine.send("setoption name Hash value 1");
+    ASSERT_TRUE(engine.sync());
+    engine.send("go infinite");
+    ASSERT_TRUE(engine.read_until("info "));
+    const uint64_t before = resident_bytes(engine.pid());
+    std::string flood;
+    for (int i = 0; i < 1000000; ++i)
+        flood += "x\n";
+    for (int i = 0; i < (sanitized ? 2 : 20); ++i)
+        engine.send_raw(flood);
+    engine.send("position startpos moves e2e4");
+    engine.send("eval");
+    // Answered once the search has looked at every line before it.
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.sync(&lines));
+    const uint64_t after = resident_bytes(engine.pid());
+    EXPECT_TRUE(lines_starting(lines, "bestmove").empty());
+    // The sanitizer holds on to freed memory for a while.
+    if (before != 0 && !sanitized) {
+        EXPECT_LT(after, before + (uint64_t{8} << 20)) << before << " bytes before";
+    }
+    engine.send("stop");
+    ASSERT_TRUE(engine.read_until("bestmove ", &lines));
+    EXPECT_TRUE(is_legal_text(START_FEN, lines.back().substr(9))) << lines.back();
+    EXPECT_EQ(engine_fen(engine), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
 TEST(Dialogue, StopOutsideASearchDoesNothing) {

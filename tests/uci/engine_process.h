@@ -23,6 +23,7 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // Writes the line and a line feed.
     void send(const std::string& line);
