@@ -42,43 +42,46 @@ void* aligned_start(void* base, size_t alignment) {
     return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(base) + mask) & ~mask);
 }
 
-#if defined(VOMTARN_ANONYMOUS_MAP)
-#if defined(__APPLE__)
-using MincoreFlag = char;
-#else
-using MincoreFlag = unsigned char;
-#endif
-
-// Pages not in memory are still zero, and writing them would bring every one in (seconds for a
-// large table); pages in memory are written, not dropped, so the next search does not fault them
-// back in. False when residency cannot be asked.
-bool clear_resident_pages(ZeroedBlock& block) {
+#if defined(__linux__)
+// False when residency cannot be asked.
+bool clear_by_what_is_in_memory(ZeroedBlock& block) {
     const long page_size = sysconf(_SC_PAGESIZE);
     if (page_size <= 0)
         return false;
     const size_t page = static_cast<size_t>(page_size);
     const size_t pages = block.size / page + (block.size % page != 0);
-    MincoreFlag* resident = static_cast<MincoreFlag*>(std::malloc(pages));
+    unsigned char* resident = static_cast<unsigned char*>(std::malloc(pages));
     if (!resident)
         return false;
     const bool known = mincore(block.base, block.size, resident) == 0;
-    for (size_t i = 0; known && i < pages;) {
-        if (!(resident[i] & 1)) {
-            ++i;
-            continue;
-        }
-        const size_t first = i;
-        while (i < pages && (resident[i] & 1))
-            ++i;
-        const size_t end = i * page < block.size ? i * page : block.size;
-        std::memset(static_cast<char*>(block.base) + first * page, 0, end - first * page);
-    }
+    if (known)
+        zeroed_pages_clear(block.base, block.size, page, resident);
     std::free(resident);
     return known;
 }
 #endif
 
 } // namespace
+
+#if defined(__linux__)
+void zeroed_pages_clear(void* base, size_t size, size_t page, const unsigned char* resident) {
+    char* const start = static_cast<char*>(base);
+    const size_t pages = size / page + (size % page != 0);
+    for (size_t i = 0; i < pages;) {
+        const bool in_memory = resident[i] & 1;
+        const size_t first = i;
+        while (i < pages && static_cast<bool>(resident[i] & 1) == in_memory)
+            ++i;
+        const size_t from = first * page;
+        const size_t to = i * page < size ? i * page : size;
+        // Pages in memory are written, not dropped, so that the next search does not fault them
+        // back in. The others may be swapped out with old entries in them: a private anonymous
+        // page dropped reads as zero, and is not read in to be dropped.
+        if (in_memory || madvise(start + from, to - from, MADV_DONTNEED) != 0)
+            std::memset(start + from, 0, to - from);
+    }
+}
+#endif
 
 void* zeroed_block_take(ZeroedBlock& block, size_t bytes, size_t alignment) {
     if (bytes > SIZE_MAX - (alignment - 1))
@@ -105,9 +108,9 @@ void* zeroed_block_clear(ZeroedBlock& block, size_t bytes, size_t alignment) {
         block = fresh;
         return start;
     }
-#elif defined(VOMTARN_ANONYMOUS_MAP)
+#elif defined(__linux__)
     (void)bytes;
-    if (clear_resident_pages(block))
+    if (clear_by_what_is_in_memory(block))
         return aligned_start(block.base, alignment);
 #else
     (void)bytes;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #if defined(__linux__)
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -388,5 +389,32 @@ TEST(ZeroedBlock, TakeClearAndRefusal) {
     }
     zeroed_block_release(held);
 }
+
+#if defined(__linux__)
+// A page out of memory may be one that was used and then swapped out: the clear must make it
+// zero too, without reading it in. This machine may have no swap, so the test says which pages
+// are out. Those it names are dropped (and read as zero); the others are written in place and
+// stay in memory.
+TEST(ZeroedBlock, ClearZeroesPagesThatAreOutOfMemoryWithoutReadingThemIn) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    // Runs of each kind, the first and the last page included; the last page is only partly used.
+    const unsigned char said_resident[] = {0, 1, 1, 0, 0, 0, 1, 0, 1, 0};
+    const size_t pages = sizeof said_resident;
+    const size_t bytes = (pages - 1) * page + 100;
+    ZeroedBlock block;
+    ASSERT_NE(zeroed_block_take(block, bytes, 64), nullptr);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(block.base) % page, 0u);
+    std::memset(block.base, 0x5a, block.size);
+
+    zeroed_pages_clear(block.base, block.size, page, said_resident);
+    // Asked before the pages are read: a read maps the zero page in.
+    unsigned char resident[pages] = {};
+    ASSERT_EQ(mincore(block.base, block.size, resident), 0);
+    for (size_t i = 0; i < pages; ++i)
+        EXPECT_EQ(resident[i] & 1, said_resident[i]) << "page " << i;
+    EXPECT_TRUE(all_zero(block.base, block.size));
+    zeroed_block_release(block);
+}
+#endif
 
 }  // namespace
