@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,8 +16,18 @@
 
 namespace {
 
+// What neither the bench nor the perft positions have: black bishops trapped on a3, h3 and a2,
+// and a black rook shut in by its king, each with its white twin in the mirror.
+const char* const HAND_MADE_FENS[] = {
+    "4k3/8/8/8/1P6/b1P5/8/K7 w - - 0 1",
+    "4k3/8/8/8/6P1/5P1b/8/7K w - - 0 1",
+    "4k3/8/8/8/8/1P6/b1P5/K7 w - - 0 1",
+    "rnbq1bkr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
+};
+
 std::vector<std::string> start_positions() {
     std::vector<std::string> fens(bench_fens, bench_fens + 20);
+    fens.insert(fens.end(), std::begin(HAND_MADE_FENS), std::end(HAND_MADE_FENS));
     std::ifstream in(std::string(VOMTARN_DATA_DIR) + "/perft.epd");
     std::string line;
     while (std::getline(in, line)) {

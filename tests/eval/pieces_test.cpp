@@ -45,6 +45,11 @@ const TermCase term_cases[] = {
     {"shut_in_initial_black", add_rook_shut_in, INITIAL, BLACK, {-20, 0}},
     {"shut_in_without_rights", add_rook_shut_in, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", WHITE,
      {-40, 0}},
+    // Only the side's own rights count.
+    {"shut_in_only_the_other_side_may_castle", add_rook_shut_in, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w kq -",
+     WHITE, {-40, 0}},
+    {"shut_in_only_this_side_may_castle", add_rook_shut_in, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -",
+     WHITE, {-20, 0}},
     {"shut_in_king_side", add_rook_shut_in, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1KNR w - -", WHITE, {-40, 0}},
     {"shut_in_no_pawn_ahead", add_rook_shut_in, "4k3/8/8/8/8/8/8/R1K5 w - -", WHITE, {-20, 0}},
     {"rook_on_e1_never_shut_in", add_rook_shut_in, "4k3/8/8/8/8/8/8/4RK2 w - -", WHITE, {0, 0}},
