@@ -230,7 +230,7 @@ input_dialogue() {
   uci_send "go infinite" && uci_expect "info *pv*" &&
   uci_send "isready now" && uci_expect "readyok" &&
   uci_send " isready" && uci_expect "readyok" &&
-  # A flood of lines, then "stop": the move comes at once, and every line runs after it.
+  # A flood of lines that are no command, then "stop": the move comes at once.
   { printf 'xyzzy\n%.0s' $(seq "$FLOOD_LINES") >&"$UCI_TO"; printf '> xyzzy (%s lines)\n' "$FLOOD_LINES" >>"$UCI_LOG"; } &&
   uci_send "stop" && FLOOD_STOP_SENT=$SECONDS && uci_expect "bestmove *" 60 &&
   FLOOD_STOP_SECONDS=$((SECONDS - FLOOD_STOP_SENT)) &&
