@@ -47,32 +47,26 @@ namespace {
 
 // What the search does with the first waiting line; it may end the search.
 void look_at_line(const std::string& line) {
-    const std::string_view word = first_word(line);
-    // Known by its first word, as the loop knows every command: a GUI waiting for its move may
-    // send white space around it.
-    if (word == "stop") {
+    const SearchLine what = line_during_search(line);
+    if (what == SEARCH_LINE_STOP) {
         drop_waiting_line();
         stop_line_read = true;
         throw AbortSearch();
     }
-    if (poll_input_mode == POLL_DROP_LINES) {
+    // A line that would do nothing is not kept, so a flood of them costs no memory.
+    if (poll_input_mode == POLL_DROP_LINES || what == SEARCH_LINE_DROP) {
         drop_waiting_line();
         return;
     }
-    // The loop runs a line by its first word, so a "quit" with anything after it still quits;
-    // it stays where the loop will find it.
-    if (word == "quit")
+    // It stays where the loop will find it.
+    if (what == SEARCH_LINE_QUIT)
         throw AbortSearch();
-    if (word == "isready") {
+    if (what == SEARCH_LINE_ISREADY) {
         drop_waiting_line();
         std::cout << "readyok" << std::endl;
         return;
     }
-    // Only a line that will do something is kept, so a flood of idle lines costs no memory.
-    if (is_loop_command(word))
-        keep_waiting_line();
-    else
-        drop_waiting_line();
+    keep_waiting_line();
 }
 
 // Every whole line that is waiting is looked at, so that a "stop" behind many other lines is

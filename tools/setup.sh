@@ -52,8 +52,10 @@ missing() {
 
 missing || exit 0
 
+foreign=false
+[[ " ${need[*]} " == *":i386 "* ]] && foreign=true
 commands=()
-if [[ " ${need[*]} " == *":i386 "* ]]; then
+if $foreign; then
   commands+=("dpkg --add-architecture i386" "apt-get update")
 fi
 commands+=("apt-get install -y --no-install-recommends ${need[*]}")
@@ -72,7 +74,7 @@ else
 fi
 
 printf 'setup: installing %s\n' "${need[*]}"
-if [[ " ${need[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+if $foreign && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${as_root[@]}" dpkg --add-architecture i386 || stop
 fi
 "${as_root[@]}" apt-get update -qq || stop

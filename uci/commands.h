@@ -19,3 +19,24 @@ inline bool is_loop_command(std::string_view word) {
 inline bool runs_as_command(const std::string& line) {
     return is_loop_command(first_word(line));
 }
+
+// What becomes of a line that comes while a search runs, or while a "go infinite" that has
+// ended holds its move: each is known by its first word, as the loop knows it.
+enum SearchLine {
+    SEARCH_LINE_STOP,     // ends the search, or lets the held move go
+    SEARCH_LINE_ISREADY,  // answered at once
+    SEARCH_LINE_QUIT,     // ends the search, then the loop
+    SEARCH_LINE_KEEP,     // a command, run after the move
+    SEARCH_LINE_DROP,     // no command: it would do nothing
+};
+
+inline SearchLine line_during_search(const std::string& line) {
+    const std::string_view word = first_word(line);
+    if (word == "stop")
+        return SEARCH_LINE_STOP;
+    if (word == "isready")
+        return SEARCH_LINE_ISREADY;
+    if (word == "quit")
+        return SEARCH_LINE_QUIT;
+    return is_loop_command(word) ? SEARCH_LINE_KEEP : SEARCH_LINE_DROP;
+}

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <string_view>
 
 #include "board/move_text.h"
 #include "eval/evaluate.h"
@@ -97,23 +96,25 @@ void run_position(Position& pos, std::istream& in) {
 }
 
 // After a search that ended by itself, a "go infinite" holds its result until "stop" or "quit"
-// (or the end of input); meanwhile "isready" is answered and every other command waits its turn.
-// Each is known by its first word, as while the search runs.
+// (or the end of input); meanwhile lines are taken as while the search runs.
 void hold_until_stop(Dialogue& d) {
     std::string line;
     while (read_input_line(line)) {
-        const std::string_view word = first_word(line);
-        if (word == "stop")
+        switch (line_during_search(line)) {
+        case SEARCH_LINE_STOP:
             return;
-        if (word == "isready") {
+        case SEARCH_LINE_ISREADY:
             std::cout << "readyok" << std::endl;
-            continue;
-        }
-        if (!is_loop_command(word))
-            continue;
-        d.pending.push_back(line);
-        if (word == "quit")
+            break;
+        case SEARCH_LINE_QUIT:
+            d.pending.push_back(line);
             return;
+        case SEARCH_LINE_KEEP:
+            d.pending.push_back(line);
+            break;
+        case SEARCH_LINE_DROP:
+            break;
+        }
     }
 }
 
