@@ -3,10 +3,9 @@
 #include <chrono>
 #include <iostream>
 #include <string>
-#include <string_view>
 
+#include "search/command_words.h"
 #include "search/input.h"
-#include "uci/commands.h"
 
 uint64_t node_count = 0;
 uint64_t node_limit = 0;
@@ -23,24 +22,6 @@ int64_t now_microseconds() {
 
 int64_t elapsed_milliseconds() {
     return (now_microseconds() - search_start_time) / 1000;
-}
-
-namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-} // namespace
-
-std::string_view first_word(const std::string& line) {
-    size_t from = 0;
-    while (from < line.size() && is_blank(line[from]))
-        ++from;
-    size_t to = from;
-    while (to < line.size() && !is_blank(line[to]))
-        ++to;
-    return std::string_view(line).substr(from, to - from);
 }
 
 namespace {

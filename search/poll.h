@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 // Limits of the running search, enforced by the poll every node calls on entry.
 extern uint64_t node_count;
@@ -30,9 +28,6 @@ extern PollInputMode poll_input_mode;
 // Set when the poll ended a search on a "stop" line (known, in both modes, by its first word);
 // the loop clears it before a search.
 extern bool stop_line_read;
-
-// The line's first word, as the UCI loop reads it; empty when the line has none.
-std::string_view first_word(const std::string& line);
 
 int64_t now_microseconds();
 // Whole milliseconds since search_start_time, truncated.

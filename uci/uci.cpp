@@ -8,11 +8,11 @@
 
 #include "board/move_text.h"
 #include "eval/evaluate.h"
+#include "search/command_words.h"
 #include "search/input.h"
 #include "search/iterate.h"
 #include "search/poll.h"
 #include "search/transposition.h"
-#include "uci/commands.h"
 #include "uci/fen_check.h"
 #include "uci/game_history.h"
 #include "uci/go_command.h"

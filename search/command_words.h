@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "search/poll.h"
+// How a line is known by its first word: one rule for the UCI loop and for the search poll,
+// which looks at the lines that come while a search runs.
+
+// The line's first word, as the UCI loop reads it; empty when the line has none.
+std::string_view first_word(const std::string& line);
 
 // The first words of the lines the UCI loop runs. Any other line does nothing, "stop" outside a
 // search included, so the loop and the search poll can drop it unparsed.
@@ -21,7 +25,7 @@ inline bool runs_as_command(const std::string& line) {
 }
 
 // What becomes of a line that comes while a search runs, or while a "go infinite" that has
-// ended holds its move: each is known by its first word, as the loop knows it.
+// ended holds its move.
 enum SearchLine {
     SEARCH_LINE_STOP,     // ends the search, or lets the held move go
     SEARCH_LINE_ISREADY,  // answered at once
