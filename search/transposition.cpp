@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/spare_memory.h"
+
 TranspositionTable transposition_table;
 
 namespace {
@@ -50,13 +52,20 @@ bool tt_resize(uint64_t bytes) {
     if (n == tt.cluster_total)
         return true;
 
-    // The new block first: when it cannot be had, the old table goes on serving.
+    // The new block first: when it cannot be had, the old table goes on serving. Nor can a table
+    // the system has no memory for: it would fill up on the clock of the searches, and the
+    // process be killed when memory runs out.
     const size_t size = array_bytes(n);
+    if (!fits_in_spare_memory(size, tt.clusters ? array_bytes(tt.cluster_total) : 0))
+        return false;
     ZeroedBlock fresh;
     void* start = zeroed_block_take(fresh, size, alignment_for(size));
     if (!start)
         return false;
     zeroed_block_release(tt.block);
+    // Now, before "readyok", and not page by page on the clock of the first searches; after the
+    // old block went, so that its memory is spare for the new one.
+    zeroed_block_bring_in(start, size);
 
     tt.block = fresh;
     tt.clusters = static_cast<TranspositionCluster*>(start);

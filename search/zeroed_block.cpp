@@ -1,5 +1,6 @@
 #include "search/zeroed_block.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #define VOMTARN_ANONYMOUS_MAP 1
+#endif
+
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+// From Linux 5.14; older headers lack the name, older kernels refuse it with EINVAL.
+#define MADV_POPULATE_WRITE 23
 #endif
 
 namespace {
@@ -61,7 +67,37 @@ bool clear_by_what_is_in_memory(ZeroedBlock& block) {
 }
 #endif
 
+// The smallest page of the systems built for: a write at this stride reaches every page.
+constexpr size_t SMALLEST_PAGE = 4096;
+
 } // namespace
+
+void zeroed_pages_touch(void* start, size_t bytes) {
+    volatile char* const p = static_cast<volatile char*>(start);
+    for (size_t at = 0; at < bytes; at += SMALLEST_PAGE)
+        p[at] = 0;
+    // The start need not be a page's: the stride can step over the last page.
+    if (bytes != 0)
+        p[bytes - 1] = 0;
+}
+
+void zeroed_block_bring_in(void* start, size_t bytes) {
+    if (bytes == 0)
+        return;
+#if defined(__linux__)
+    // The kernel fills the range without a fault per page; when memory runs out, what it filled stays.
+    const uintptr_t page_mask = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~page_mask;
+    const size_t length = bytes + (reinterpret_cast<uintptr_t>(start) - from);
+    int result;
+    do
+        result = madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE);
+    while (result != 0 && errno == EINTR);
+    if (result == 0 || errno != EINVAL)
+        return;
+#endif
+    zeroed_pages_touch(start, bytes);
+}
 
 #if defined(__linux__)
 void zeroed_pages_clear(void* base, size_t size, size_t page, const unsigned char* resident) {
@@ -106,6 +142,7 @@ void* zeroed_block_clear(ZeroedBlock& block, size_t bytes, size_t alignment) {
     if (void* start = zeroed_block_take(fresh, bytes, alignment)) {
         zeroed_block_release(block);
         block = fresh;
+        zeroed_block_bring_in(start, bytes);
         return start;
     }
 #elif defined(__linux__)

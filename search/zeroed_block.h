@@ -2,9 +2,8 @@
 
 #include <cstddef>
 
-// Memory straight from the system, which hands it out zeroed: a large table then costs
-// nothing until its pages are first touched, and clearing it need not bring into memory the
-// pages that are not there.
+// Memory straight from the system, which hands it out zeroed: clearing it need not read back
+// the pages the system has swapped out, and bringing it into memory costs no write of our own.
 struct ZeroedBlock {
     // What the system gave, and gives back: the whole block, padding for the alignment included.
     void* base = nullptr;
@@ -14,6 +13,14 @@ struct ZeroedBlock {
 // Takes a block holding `bytes` zero bytes from a multiple of `alignment` (a power of two)
 // and gives that start. Null when the system has none; `block` is then left as it was.
 void* zeroed_block_take(ZeroedBlock& block, size_t bytes, size_t alignment);
+
+// Brings the `bytes` from `start` of a block just taken into memory, so that no search meets
+// their first faults. Pages the system has no memory for stay for first use to bring in.
+void zeroed_block_bring_in(void* start, size_t bytes);
+
+// The way of systems that cannot be asked to do it: a write of zero to every page. Only for
+// memory that is zero already. Apart so that a test can use it where the system can be asked.
+void zeroed_pages_touch(void* start, size_t bytes);
 
 // Makes every byte of the block zero again. The block may move, so the result is the new start
 // of the `bytes` at `alignment` it was taken with.

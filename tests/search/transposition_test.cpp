@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -156,22 +157,61 @@ TEST_F(TranspositionSizing, ResizeAlignsZeroesAndResetsGeneration) {
 }
 
 #if defined(__linux__)
-// The point of taking the table zeroed from the system: neither sizing nor clearing brings into
-// memory the pages of the table that no search has used, and the used ones are zero after it.
-TEST_F(TranspositionSizing, UnusedPartsOfALargeTableStayOutOfMemory) {
+// How many of the pages holding the `bytes` from `start` are in memory, and how many there are.
+struct Residency {
+    size_t in_memory;
+    size_t pages;
+};
+Residency residency(const void* start, size_t bytes) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(start) + bytes;
+    const size_t pages = static_cast<size_t>((to - from + page - 1) / page);
+    std::vector<unsigned char> resident(pages);
+    if (mincore(reinterpret_cast<void*>(from), to - from, resident.data()) != 0)
+        return {0, pages};
+    size_t in_memory = 0;
+    for (unsigned char r : resident)
+        in_memory += r & 1;
+    return {in_memory, pages};
+}
+
+// A new table is in memory when the sizing returns, so that the first searches do not wait for
+// its pages; a clear keeps it there.
+TEST_F(TranspositionSizing, ALargeTableIsInMemoryOnceSizedAndAfterAClear) {
     const uint64_t table = uint64_t{1} << 28;
-    const uint64_t before = statm_bytes(1);
-    ASSERT_NE(before, 0u);
     ASSERT_TRUE(tt_resize(table));
-    EXPECT_LT(statm_bytes(1), before + table / 8);
-    tt_clear();
-    EXPECT_LT(statm_bytes(1), before + table / 8);
+    Residency r = residency(transposition_table.clusters, table);
+    EXPECT_EQ(r.in_memory, r.pages);
+    EXPECT_GE(statm_bytes(1), table);
 
     std::memset(static_cast<void*>(transposition_table.clusters), 0xa5, table / 16);
     tt_store(0x0123456789abcdefULL, SCORE_EXACT, 1, 2, 3, 0x0004);
     tt_clear();
-    EXPECT_LT(statm_bytes(1), before + table / 8);
+    r = residency(transposition_table.clusters, table);
+    EXPECT_EQ(r.in_memory, r.pages);
     EXPECT_TRUE(table_is_zero());
+}
+
+// Both ways of bringing a block in reach every page of the range, the last one of a start that
+// is no page's included.
+TEST(ZeroedBlock, BringingInReachesEveryPage) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    // Ends 32 bytes into a page that a stride of a page from the start steps over.
+    const size_t bytes = 8 * page - 32;
+    for (const bool asked : {true, false}) {
+        ZeroedBlock block;
+        char* const start = static_cast<char*>(zeroed_block_take(block, bytes + 64, 64)) + 64;
+        ASSERT_EQ(residency(start, bytes).in_memory, 0u) << asked;
+        if (asked)
+            zeroed_block_bring_in(start, bytes);
+        else
+            zeroed_pages_touch(start, bytes);
+        const Residency r = residency(start, bytes);
+        EXPECT_EQ(r.in_memory, r.pages) << asked;
+        EXPECT_TRUE(all_zero(block.base, block.size)) << asked;
+        zeroed_block_release(block);
+    }
 }
 #endif
 

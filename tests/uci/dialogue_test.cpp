@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_group.h"
 #include "uci_support.h"
 
 namespace {
@@ -124,14 +125,6 @@ TEST(Dialogue, InfiniteHoldsTheMoveUntilStop) {
             }
         }
     }
-}
-
-// Of the process, from /proc; 0 when unreadable.
-uint64_t resident_bytes(pid_t pid) {
-    uint64_t pages[2] = {0, 0};
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    statm >> pages[0] >> pages[1];
-    return pages[1] * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 // A client looping on a bad line during a search: what the engine would ignore when run is not

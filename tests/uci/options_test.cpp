@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_group.h"
 #include "uci/options.h"
 #include "uci_support.h"
 
@@ -114,6 +115,8 @@ TEST(UciReply, HashTakesEffectAtIsready) {
     // Not yet resized, so not cleared.
     EXPECT_GT(depth_one_pv_length(engine), 1);
     ASSERT_TRUE(engine.sync());
+    // In memory by "readyok": the first searches do not wait for its pages.
+    EXPECT_GE(resident_bytes(engine.pid()), uint64_t{64} << 20);
     EXPECT_EQ(depth_one_pv_length(engine), 1);
     // The same size again keeps the table.
     search_reply(engine, "go depth 6");
@@ -122,6 +125,33 @@ TEST(UciReply, HashTakesEffectAtIsready) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// Where the system gives the address space of a table but not the memory, the size cannot be
+// had: filled as the searches go, the table would have the engine killed when memory runs out.
+TEST(UciReply, TableLargerThanTheMemoryAllowedKeepsTheOldOne) {
+    const uint64_t limit = uint64_t{300} << 20;
+    MemoryGroup group(limit);
+    if (!group.made())
+        GTEST_SKIP() << "no memory control group can be made here";
+    EngineProcess engine;
+    ASSERT_TRUE(group.add(engine.pid()));
+    engine.send("setoption name Hash value 1024");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.sync(&lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"info string no memory for a table of 1024 MB, keeping 32 MB",
+                                                "readyok"}));
+    EXPECT_TRUE(is_legal_text(START_FEN, search_reply(engine, "go depth 14")));
+
+    // A size that fits is taken, and in memory at once.
+    engine.send("setoption name Hash value 128");
+    lines.clear();
+    ASSERT_TRUE(engine.sync(&lines));
+    EXPECT_EQ(lines, std::vector<std::string>{"readyok"});
+    EXPECT_GE(resident_bytes(engine.pid()), uint64_t{128} << 20);
+    EXPECT_TRUE(is_legal_text(START_FEN, search_reply(engine, "go depth 14")));
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
 // The sanitizer's shadow memory needs more address space than any limit that makes a table
 // allocation fail, so this runs in the plain build only.
 TEST(UciReply, TableThatCannotBeHadKeepsTheOldOne) {
