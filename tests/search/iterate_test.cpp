@@ -221,13 +221,47 @@ TEST_F(Deepening, ATimedSearchEndsByTheClock) {
     EXPECT_GE(deepest, 2);
     EXPECT_LT(deepest, 127);
     EXPECT_LT(node_count, p.nodes);
-    // The last depth's limit is 30 ms, or 15 when the best move so far wins material. The poll
-    // stops only past it, and the margin above it is wide enough for a loaded machine.
-    EXPECT_TRUE(poll_time_limit == 30 || poll_time_limit == 15) << poll_time_limit;
+    // Every depth that the node limit leaves in reach begins from a quiet best move that loses
+    // nothing by exchange, so no depth halves the limit; a re-search takes the longer limit, also
+    // 30 ms under movetime. The poll stops only past it, and the margin above it is wide enough
+    // for a loaded machine.
+    EXPECT_EQ(poll_time_limit, 30);
     EXPECT_GT(elapsed, poll_time_limit);
     EXPECT_LT(elapsed, poll_time_limit + 1000);
     EXPECT_NE(find_legal_move(*pos, move_to_string(run.move)), NO_MOVE);
     EXPECT_TRUE(BoardSnapshot(*pos) == before);
+}
+
+TEST_F(Deepening, OnlyABestMoveThatWinsByExchangeHalvesTheLimit) {
+    // Depth 2 takes its limit from depth 1's best move, and below depth 5 the window is full, so
+    // no re-search replaces that limit.
+    struct Case {
+        const char* fen;
+        int time, movetime;
+        const char* best;
+        int limit;
+    };
+    const Case cases[] = {
+        // A quiet move and a trade of queens are both worth 0 by exchange.
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 100000, "b1c3", 100000},
+        {"rnbqkbnr/ppp2ppp/8/4p3/4P3/8/PPP2PPP/RNBQKBNR w KQkq - 0 4", 0, 100000, "d1d8", 100000},
+        // The bishop takes the queen.
+        {"rnb1kbnr/pppp1ppp/8/4p1q1/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 1", 0, 100000, "c1g5", 50000},
+        // Half of 1 ms would be no limit at all. Depth 2 ends before its first poll.
+        {"rnb1kbnr/pppp1ppp/8/4p1q1/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 1", 50, 0, "c1g5", 1},
+    };
+    for (const Case& c : cases) {
+        fresh_search_state();
+        auto pos = search_position(c.fen);
+        GoParameters p;
+        p.time = c.time;
+        p.movetime = c.movetime;
+        p.depth = 2;
+        const SearchRun run = run_search(*pos, p);
+        ASSERT_EQ(run.lines.size(), 2u) << c.fen;
+        EXPECT_NE(run.lines[0].find(std::string(" pv ") + c.best), std::string::npos) << run.lines[0];
+        EXPECT_EQ(poll_time_limit, c.limit) << c.fen;
+    }
 }
 
 TEST_F(Deepening, LeavesThePositionAsItWasGiven) {

@@ -279,6 +279,19 @@ TEST_F(Node, ANullMoveReplyTakesTheNegatedEvaluationOfItsParent) {
     EXPECT_EQ(e->eval, -123);
 }
 
+TEST_F(Node, ANullMoveThatMatesIsNotTrusted) {
+    // After a pass Black's one move is Kb8, and Rh8 mates. Beta is the evaluation itself, so the
+    // null move is tried; after Kb8 White stands below beta and searches its moves.
+    auto pos = search_position("k7/8/1K6/8/8/8/8/7R w - - 0 1");
+    set_root(*pos);
+    const int beta = evaluate(pos.get());
+    // The mate found by passing is no proof: the node fails high with beta, not a mate score, and
+    // stores nothing.
+    EXPECT_EQ(search(pos.get(), beta - 1, beta, 5, CUT_NODE, &records.ply[1]), beta);
+    EXPECT_EQ(node_count, 17u);
+    EXPECT_EQ(tt_probe(pos->probe_key()), nullptr);
+}
+
 TEST_F(Node, QuiescenceDrawAndStandPatStoreNothing) {
     // Insufficient material.
     auto draw = search_position("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1");
