@@ -3,7 +3,7 @@
 #include <cstddef>
 
 // Memory straight from the system, which hands it out zeroed: clearing it need not read back
-// the pages the system has swapped out, and bringing it into memory costs no write of our own.
+// the pages the system has swapped out.
 struct ZeroedBlock {
     // What the system gave, and gives back: the whole block, padding for the alignment included.
     void* base = nullptr;
