@@ -51,28 +51,39 @@ uint64_t spare_in_group(const std::string& mount, std::string path, const char* 
 
 } // namespace
 
+bool read_cgroup_line(const std::string& line, std::string& controllers, std::string& path) {
+    const size_t first = line.find(':');
+    const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    controllers = line.substr(first + 1, second - first - 1);
+    path = line.substr(second + 1);
+    return true;
+}
+
+bool names_memory_controller(const std::string& controllers) {
+    std::istringstream names(controllers);
+    std::string name;
+    while (std::getline(names, name, ','))
+        if (name == "memory")
+            return true;
+    return false;
+}
+
 uint64_t cgroup_spare_bytes(const char* self_cgroup_file, const char* v1_mount, const char* v2_mount) {
     std::ifstream in(self_cgroup_file);
     std::string line;
+    std::string controllers;
+    std::string path;
     uint64_t spare = UINT64_MAX;
-    // Lines of "id:controllers:path"; v2 has no controllers named.
     while (std::getline(in, line)) {
-        const size_t first = line.find(':');
-        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos)
+        if (!read_cgroup_line(line, controllers, path))
             continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
         uint64_t room = UINT64_MAX;
-        if (controllers.empty()) {
+        if (controllers.empty())
             room = spare_in_group(v2_mount, path, "memory.max", "memory.current");
-        } else {
-            std::istringstream names(controllers);
-            std::string name;
-            while (std::getline(names, name, ','))
-                if (name == "memory")
-                    room = spare_in_group(v1_mount, path, "memory.limit_in_bytes", "memory.usage_in_bytes");
-        }
+        else if (names_memory_controller(controllers))
+            room = spare_in_group(v1_mount, path, "memory.limit_in_bytes", "memory.usage_in_bytes");
         if (room < spare)
             spare = room;
     }

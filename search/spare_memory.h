@@ -12,6 +12,15 @@ uint64_t spare_memory_bytes();
 bool fits_in_spare_memory(uint64_t bytes, uint64_t released);
 
 #if defined(__linux__)
+#include <string>
+
+// One line of /proc/self/cgroup, "id:controllers:path" (v2 names no controllers); false for a
+// line of another shape.
+bool read_cgroup_line(const std::string& line, std::string& controllers, std::string& path);
+
+// Whether a v1 line's controllers (a comma-separated list) include the memory controller.
+bool names_memory_controller(const std::string& controllers);
+
 // The same for the control groups that hold the process, read from below `mount` (v1 memory
 // controller or v2 unified); UINT64_MAX when none limits it. Apart so that a test can point it
 // at a tree of its own.

@@ -56,7 +56,7 @@ bool tt_resize(uint64_t bytes) {
     // the system has no memory for: it would fill up on the clock of the searches, and the
     // process be killed when memory runs out.
     const size_t size = array_bytes(n);
-    if (!fits_in_spare_memory(size, tt.clusters ? array_bytes(tt.cluster_total) : 0))
+    if (!fits_in_spare_memory(size, array_bytes(tt.cluster_total)))
         return false;
     ZeroedBlock fresh;
     void* start = zeroed_block_take(fresh, size, alignment_for(size));

@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
+
+#include "search/spare_memory.h"
 
 namespace {
 
@@ -21,15 +22,13 @@ bool write_file(const std::string& path, const std::string& text) {
 std::string own_group_dir() {
     std::ifstream in("/proc/self/cgroup");
     std::string line;
+    std::string controllers;
+    std::string path;
     std::string v2;
     while (std::getline(in, line)) {
-        const size_t first = line.find(':');
-        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
-        if (second == std::string::npos)
+        if (!read_cgroup_line(line, controllers, path))
             continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
-        const std::string path = line.substr(second + 1);
-        if (controllers == "memory")
+        if (names_memory_controller(controllers))
             return "/sys/fs/cgroup/memory" + path;
         if (controllers.empty())
             v2 = "/sys/fs/cgroup" + path;
